@@ -1,0 +1,55 @@
+// Ordering of one section and the merge of the enabled sections into the master list.
+// Strings compare byte by byte as unsigned values (std::string's operator< does exactly
+// that); no case folding, no locale.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "ListService/ttl_types.h"
+
+// Orders `list.Items` by (Orig, Tran) and drops repeated pairs, keeping of each group of equal
+// pairs the very entry that a selection sort with exchange brings to the front. O(n log n).
+void SortList(TTLlist& list);
+
+// Inserts copies of the ordered section's entries into `master` by Orig; on equal Orig the
+// entries already in `master` stay first.
+void MergeList(TA4S& master, const TTLlist& list);
+
+// One entry of the master list: which section, which entry of it.
+struct TItemRef {
+  uint32_t Section;
+  uint32_t Item;
+  friend bool operator==(const TItemRef&, const TItemRef&) = default;
+};
+
+// The master list: the enabled sections' entries by Orig, then section order, then the
+// section's own order. Refers to the sections' entries instead of copying them; the sections
+// must outlive it and must not change while it is in use.
+class TMaster {
+ public:
+  TMaster() = default;
+  TMaster(const TTLarray* lists, std::vector<TItemRef> refs)
+      : Lists(lists), Refs(std::move(refs)) {}
+
+  size_t size() const { return Refs.size(); }
+  bool empty() const { return Refs.empty(); }
+  const TTLitem& operator[](size_t pos) const {
+    const TItemRef& r = Refs[pos];
+    return (*Lists)[r.Section].Items[r.Item];
+  }
+  const TItemRef& Ref(size_t pos) const { return Refs[pos]; }
+  const TTLarray* Sections() const { return Lists; }
+
+  // Copies of the entries, for tests and small lists.
+  TA4S ToItems() const;
+
+ private:
+  const TTLarray* Lists = nullptr;
+  std::vector<TItemRef> Refs;
+};
+
+// Builds the master list from the sections whose flag in `enabled` is set (missing flags count
+// as not set). Same result as MergeList of each enabled section in turn, in O(N log k).
+TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled);
