@@ -51,5 +51,6 @@ class TMaster {
 };
 
 // Builds the master list from the sections whose flag in `enabled` is set (missing flags count
-// as not set). Same result as MergeList of each enabled section in turn, in O(N log k).
+// as not set). For sections ordered by SortList, the same result as MergeList of each enabled
+// section in turn, in O(N log k).
 TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled);

@@ -25,8 +25,8 @@ struct TTLlist {
   friend bool operator==(const TTLlist&, const TTLlist&) = default;
 };
 
-using TTLarray = std::vector<TTLlist>;      // all sections, in list order
-using TA4S = std::vector<TTLitem>;          // a flat list of entries
+using TTLarray = std::vector<TTLlist>;  // all sections, in list order
+using TA4S = std::vector<TTLitem>;      // a flat list of entries
 using TStringArray = std::vector<std::string>;
 
 // Cuts `line` at `sep` into fields.size() fields; the last field takes the rest of the line,

@@ -1,0 +1,104 @@
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ListService/ordering.h"
+#include "ListService/string_prefix.h"
+
+namespace {
+
+// Winner tree over the cursors of the enabled sections, leaves in section order. The root
+// names the cursor whose entry comes next: the smallest Orig, and on equal Orig the earlier
+// section, which is what merging the sections one after another gives.
+class TMergeTree {
+ public:
+  TMergeTree(const TTLarray& lists, const std::vector<uint32_t>& sections) : Lists(lists) {
+    while (Leaves < sections.size()) Leaves *= 2;
+    Cursors.resize(Leaves);
+    for (size_t l = 0; l < sections.size(); ++l) {
+      Cursors[l].Section = sections[l];
+      Load(Cursors[l]);
+    }
+    Win.resize(2 * Leaves);
+    for (size_t l = 0; l < Leaves; ++l) Win[Leaves + l] = static_cast<uint32_t>(l);
+    for (size_t v = Leaves - 1; v >= 1; --v) Win[v] = Better(Win[2 * v], Win[2 * v + 1]);
+  }
+
+  bool Empty() const { return !Cursors[Win[1]].Live; }
+
+  // The next entry of the merge; moves its section's cursor on.
+  TItemRef Pop() {
+    const uint32_t leaf = Win[1];
+    TCursor& c = Cursors[leaf];
+    const TItemRef ref{c.Section, c.Item};
+    ++c.Item;
+    Load(c);
+    for (size_t v = (Leaves + leaf) / 2; v >= 1; v /= 2)
+      Win[v] = Better(Win[2 * v], Win[2 * v + 1]);
+    return ref;
+  }
+
+ private:
+  struct TCursor {
+    uint64_t Prefix = 0;   // bytes 0-7 of Orig
+    uint64_t Prefix2 = 0;  // bytes 8-15
+    uint32_t Section = 0;
+    uint32_t Item = 0;
+    bool Live = false;
+  };
+
+  void Load(TCursor& c) const {
+    const std::vector<TTLitem>& items = Lists[c.Section].Items;
+    c.Live = c.Item < items.size();
+    if (!c.Live) return;
+    c.Prefix = Prefix(items[c.Item].Orig);
+    c.Prefix2 = Prefix(items[c.Item].Orig, 8);
+    constexpr size_t kAhead = 4;  // the strings' bytes are scattered over the heap
+    if (c.Item + kAhead < items.size()) __builtin_prefetch(items[c.Item + kAhead].Orig.data());
+  }
+
+  const std::string& Orig(const TCursor& c) const { return Lists[c.Section].Items[c.Item].Orig; }
+
+  // Ties go to the left leaf, the earlier section.
+  uint32_t Better(uint32_t left, uint32_t right) const {
+    const TCursor& a = Cursors[left];
+    const TCursor& b = Cursors[right];
+    if (!b.Live) return left;
+    if (!a.Live) return right;
+    if (a.Prefix != b.Prefix) return b.Prefix < a.Prefix ? right : left;
+    if (a.Prefix2 != b.Prefix2) return b.Prefix2 < a.Prefix2 ? right : left;
+    return Orig(b) < Orig(a) ? right : left;
+  }
+
+  const TTLarray& Lists;
+  std::vector<TCursor> Cursors;
+  std::vector<uint32_t> Win;
+  size_t Leaves = 1;
+};
+
+}  // namespace
+
+TA4S TMaster::ToItems() const {
+  TA4S items;
+  items.reserve(Refs.size());
+  for (size_t p = 0; p < Refs.size(); ++p) items.push_back((*this)[p]);
+  return items;
+}
+
+TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled) {
+  std::vector<uint32_t> sections;
+  size_t total = 0;
+  for (size_t s = 0; s < lists.size() && s < enabled.size(); ++s) {
+    if (!enabled[s]) continue;
+    sections.push_back(static_cast<uint32_t>(s));
+    total += lists[s].Items.size();
+  }
+  std::vector<TItemRef> refs;
+  refs.reserve(total);
+  if (!sections.empty()) {
+    TMergeTree tree(lists, sections);
+    while (!tree.Empty()) refs.push_back(tree.Pop());
+  }
+  return TMaster(&lists, std::move(refs));
+}

@@ -1,0 +1,91 @@
+// Randomised equality of the fast ordering and merge with the literal reference versions.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ListService/ordering.h"
+#include "reference/reference_ordering.h"
+
+namespace {
+
+// Short strings over a few bytes that stress the order: NUL, ASCII of both cases, bytes above
+// 127; lengths up to 21 bytes, so that they differ before, at and past the 8th and 16th byte,
+// where a fast comparison might look at a prefix only.
+class TRandomTerms {
+ public:
+  explicit TRandomTerms(uint32_t seed) : Rng(seed) {}
+
+  std::string Fresh() {
+    static const char kBytes[] = {'\0', 'A', 'a', 'b', '\x7F', '\x80', '\x9E', '\xE1', '\xFF'};
+    // A shared stem of 0 to 18 bytes makes strings first differ at any byte up to the 21st.
+    std::string s = std::string("abcdefghijklmnopqr").substr(0, Pick(19));
+    const int length = Pick(4);
+    for (int k = 0; k < length; ++k) s += kBytes[Pick(sizeof kBytes)];
+    return s;
+  }
+
+  // A pool of a few values, so that equal Orig and equal Tran values are common.
+  std::vector<std::string> Pool() {
+    std::vector<std::string> pool(1 + Pick(5));
+    for (std::string& s : pool) s = Fresh();
+    if (Pick(4) == 0) pool.push_back("");
+    return pool;
+  }
+
+  const std::string& From(const std::vector<std::string>& pool) { return pool[Pick(pool.size())]; }
+
+  int Pick(size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(Rng); }
+
+ private:
+  std::mt19937 Rng;
+};
+
+// A section of `n` entries whose Extra fields are all different, so any difference in which
+// entry of an equal pair survives shows.
+TTLlist RandomSection(TRandomTerms& terms, const std::string& name, int n) {
+  const std::vector<std::string> origs = terms.Pool();
+  const std::vector<std::string> trans = terms.Pool();
+  TTLlist list{"L", name, name + ".txt", "", {}};
+  for (int p = 0; p < n; ++p) {
+    const std::string orig = terms.Pick(5) == 0 ? terms.Fresh() : terms.From(origs);
+    const std::string tran = terms.Pick(5) == 0 ? terms.Fresh() : terms.From(trans);
+    list.Items.push_back({orig, tran, "extra " + std::to_string(p), name});
+  }
+  return list;
+}
+
+TEST(OrderingRandomTest, SortListMatchesTheSelectionWithExchange) {
+  TRandomTerms terms(20240611);
+  for (int round = 0; round < 4000; ++round) {
+    const TTLlist original = RandomSection(terms, "S", terms.Pick(round < 3900 ? 24 : 400));
+    TTLlist fast = original;
+    TTLlist literal = original;
+    SortList(fast);
+    reference::SortList(literal);
+    ASSERT_EQ(fast, literal) << "round " << round << ", " << original.Items.size() << " entries";
+  }
+}
+
+TEST(OrderingRandomTest, BuildMasterMatchesMergingSectionAfterSection) {
+  TRandomTerms terms(77);
+  for (int round = 0; round < 1500; ++round) {
+    TTLarray lists(terms.Pick(8));
+    for (size_t s = 0; s < lists.size(); ++s) {
+      const std::string name = std::string("S").append(std::to_string(s));
+      lists[s] = RandomSection(terms, name, terms.Pick(15));
+      reference::SortList(lists[s]);
+    }
+    std::vector<bool> enabled(terms.Pick(lists.size() + 2));
+    for (size_t s = 0; s < enabled.size(); ++s) enabled[s] = terms.Pick(4) != 0;
+
+    const TA4S literal = reference::BuildMaster(lists, enabled);
+    const TMaster master = BuildMaster(lists, enabled);
+    ASSERT_EQ(master.ToItems(), literal) << "round " << round;
+    TA4S merged;
+    for (size_t s = 0; s < lists.size() && s < enabled.size(); ++s)
+      if (enabled[s]) MergeList(merged, lists[s]);
+    ASSERT_EQ(merged, literal) << "round " << round;
+  }
+}
+
+}  // namespace

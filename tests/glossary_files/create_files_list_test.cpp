@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "glossary_files/glossary_files.h"
+#include "platform/in_out_error.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CreateFilesListTest : public testing::Test {
+ protected:
+  CreateFilesListTest() { fs::create_directory(Texts()); }
+
+  std::string Texts() const { return Folder.Path + "/Texts/"; }
+  std::string ListPath() const { return Texts() + "Files.list"; }
+
+  // The names of Texts in the order the folder listing gives them.
+  std::vector<std::string> ListingOrder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Texts()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Texts()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TTempFolder Folder;
+};
+
+TEST_F(CreateFilesListTest, ListsEveryTxtEntryInListingOrder) {
+  const std::set<std::string> matching = {"items.txt", "a.b.txt", "NAME.TXT",
+                                          "Mixed.TxT", ".x.txt",  "old.txt"};
+  for (const char* name : {"items.txt", "a.b.txt", "NAME.TXT", "Mixed.TxT", ".x.txt"})
+    WriteBytes(Texts() + name, "a\tb\r\n");
+  fs::create_directory(Texts() + "old.txt");
+  for (const char* name : {"readme.md", "txt", "atxt", "b.txt.bak", "c.txtx", "d_txt"})
+    WriteBytes(Texts() + name, "");
+
+  std::string expected;
+  for (const std::string& name : ListingOrder()) {
+    if (!matching.count(name)) continue;
+    const std::string base = name.substr(0, name.rfind('.'));
+    expected += base + "\t" + base + "\t" + name + "\r\n";
+  }
+  ASSERT_TRUE(CreateFilesList(Texts()));
+  EXPECT_EQ(ReadBytes(ListPath()), expected);
+
+  // Read back: one section per entry, Label and Name the base name; the folder fails to read.
+  TTLarray sections;
+  ReadLines(sections, ListPath(), -1);
+  ASSERT_EQ(sections.size(), matching.size());
+  for (size_t j = 0; j < sections.size(); ++j) {
+    const TTLlist& s = sections[j];
+    SCOPED_TRACE(s.FileName);
+    EXPECT_TRUE(matching.count(s.FileName));
+    EXPECT_EQ(s.Label, s.FileName.substr(0, s.FileName.rfind('.')));
+    EXPECT_EQ(s.Name, s.Label);
+    EXPECT_EQ(s.Extra, "");
+    if (s.FileName == "old.txt") {
+      try {
+        ReadLines(sections, SectionFilePath(Texts(), s.FileName), static_cast<int>(j));
+        ADD_FAILURE() << "no error";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+      }
+    } else {
+      ReadLines(sections, SectionFilePath(Texts(), s.FileName), static_cast<int>(j));
+      EXPECT_EQ(s.Items, (std::vector<TTLitem>{{"a", "b", "", s.Name}}));
+    }
+  }
+}
+
+TEST_F(CreateFilesListTest, WritesNamesInWindows1250) {
+  const std::string czech =
+      "Kouzla a p\xf8"
+      "edm\xecty";  // "Kouzla a předměty"
+  const std::map<std::string, std::string> lines = {
+      {"Kouzla a předměty.txt", czech + "\t" + czech + "\t" + czech + ".txt\r\n"},
+      {"日本.txt", "??\t??\t??.txt\r\n"},  // not in the code page
+  };
+  std::string expected;
+  for (const auto& [name, line] : lines) WriteBytes(Texts() + name, "");
+  for (const std::string& name : ListingOrder()) expected += lines.at(name);
+  ASSERT_TRUE(CreateFilesList(Texts()));
+  EXPECT_EQ(ReadBytes(ListPath()), expected);
+}
+
+TEST_F(CreateFilesListTest, NothingMatchingWritesNothing) {
+  WriteBytes(Texts() + "readme.md", "");
+  fs::create_directory(Texts() + "sub");
+  WriteBytes(Texts() + "sub/inner.txt", "");  // the listing does not go into folders
+  EXPECT_FALSE(CreateFilesList(Texts()));
+  EXPECT_EQ(Names(), (std::set<std::string>{"readme.md", "sub"}));
+}
+
+TEST_F(CreateFilesListTest, NoTextsFolderWritesNothing) {
+  const std::string missing = Folder.Path + "/Missing/";
+  EXPECT_FALSE(CreateFilesList(missing));
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(CreateFilesListTest, ReplacesAnOldListAndLeavesNoTemporaryFile) {
+  WriteBytes(ListPath(), "old\told\told.txt\r\n");
+  WriteBytes(Texts() + "new.txt", "");
+  ASSERT_TRUE(CreateFilesList(Texts()));
+  EXPECT_EQ(ReadBytes(ListPath()), "new\tnew\tnew.txt\r\n");
+  EXPECT_EQ(Names(), (std::set<std::string>{"Files.list", "new.txt"}));
+}
+
+TEST_F(CreateFilesListTest, AListThatCannotBeWrittenRaises) {
+  fs::create_directory(ListPath());  // a folder in the way
+  WriteBytes(Texts() + "items.txt", "");
+  try {
+    CreateFilesList(Texts());
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 5);
+  }
+  EXPECT_TRUE(fs::is_directory(ListPath()));
+  EXPECT_EQ(Names(), (std::set<std::string>{"Files.list", "items.txt"}));
+}
+
+}  // namespace

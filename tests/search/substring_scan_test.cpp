@@ -1,0 +1,77 @@
+// The wide scans against a plain find, on short alphabets where candidates and overlapping
+// occurrences are common, with the caller skipping ahead by various amounts after each hit.
+#include "search/substring_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using search_detail::ScanPadding;
+
+// Where the caller goes on after a hit at pos: sometimes just past it, sometimes far.
+size_t Resume(size_t pos) { return pos + 1 + (pos * 2654435761u) % 70; }
+
+std::vector<size_t> Expected(std::string_view hay, std::string_view needle) {
+  std::vector<size_t> hits;
+  for (size_t from = 0;;) {
+    const size_t pos = hay.find(needle, from);
+    if (pos == std::string_view::npos) return hits;
+    hits.push_back(pos);
+    from = Resume(pos);
+  }
+}
+
+template <class Scan>
+std::vector<size_t> Collect(Scan scan, const std::string& padded, size_t size,
+                            std::string_view needle) {
+  std::vector<size_t> hits;
+  auto onHit = [&hits](size_t pos) {
+    hits.push_back(pos);
+    return Resume(pos);
+  };
+  scan(padded.data(), size, needle, onHit);
+  return hits;
+}
+
+TEST(SubstringScanTest, SameAsFind) {
+  std::mt19937 rng(7);
+  auto below = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const std::string alphabet = "ab\n\xE8";
+  for (int round = 0; round < 3000; ++round) {
+    std::string hay;
+    for (size_t n = below(200); n > 0; --n) hay.push_back(alphabet[below(below(3) + 2)]);
+    std::string needle;
+    for (size_t n = below(6) + 1; n > 0; --n) needle.push_back(alphabet[below(2)]);
+    if (below(5) == 0 && !hay.empty()) needle = hay.substr(below(hay.size()), below(40) + 1);
+    const size_t size = hay.size();
+    const std::string padded = hay + std::string(ScanPadding, needle.back());
+    SCOPED_TRACE("hay '" + hay + "' needle '" + needle + "'");
+
+    const std::vector<size_t> want = Expected(hay, needle);
+    auto generic = [](const char* h, size_t n, std::string_view nd, auto& onHit) {
+      search_detail::ScanOccurrences(h, n, nd, onHit);
+    };
+    ASSERT_EQ(Collect(generic, padded, size, needle), want);
+#ifdef TRELVANA_SCAN_X86
+    if (needle.size() <= size) {
+      auto sse2 = [](const char* h, size_t n, std::string_view nd, auto& onHit) {
+        search_detail::ScanSse2(h, n, nd, onHit);
+      };
+      ASSERT_EQ(Collect(sse2, padded, size, needle), want);
+      if (__builtin_cpu_supports("avx2")) {
+        auto avx2 = [](const char* h, size_t n, std::string_view nd, auto& onHit) {
+          search_detail::ScanAvx2(h, n, nd, onHit);
+        };
+        ASSERT_EQ(Collect(avx2, padded, size, needle), want);
+      }
+    }
+#endif
+  }
+}
+
+}  // namespace
