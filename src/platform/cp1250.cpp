@@ -27,8 +27,16 @@ constexpr std::array<char16_t, 128> kHigh = {
 
 // Capitals of the upper half and their small letters.
 constexpr std::array<std::array<uint8_t, 2>, 10> kUpperPairs = {{
-    {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E}, {0x8F, 0x9F},
-    {0xA3, 0xB3}, {0xA5, 0xB9}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xBC, 0xBE},
+    {0x8A, 0x9A},
+    {0x8C, 0x9C},
+    {0x8D, 0x9D},
+    {0x8E, 0x9E},
+    {0x8F, 0x9F},
+    {0xA3, 0xB3},
+    {0xA5, 0xB9},
+    {0xAA, 0xBA},
+    {0xAF, 0xBF},
+    {0xBC, 0xBE},
 }};
 
 // The 80 typed characters that are replaced by their base letter, row by row.
@@ -37,15 +45,33 @@ struct FoldRow {
   const char* Codes;
 };
 constexpr FoldRow kFoldRows[] = {
-    {'A', "\xA5\xC1\xC2\xC3\xC4"}, {'C', "\xC6\xC7\xC8"},         {'D', "\xCF\xD0"},
-    {'E', "\xC9\xCA\xCB\xCC"},     {'I', "\xCD\xCE"},             {'L', "\xA3\xBC\xC5"},
-    {'N', "\xD1\xD2"},             {'O', "\xD3\xD4\xD5\xD6"},     {'R', "\xC0\xD8"},
-    {'S', "\x8A\x8C\xAA"},         {'T', "\x8D\xDE"},             {'U', "\xD9\xDA\xDB\xDC"},
-    {'Y', "\xDD"},                 {'Z', "\x8E\x8F\xAF"},         {'a', "\xB9\xE1\xE2\xE3\xE4"},
-    {'c', "\xE6\xE7\xE8"},         {'d', "\xEF\xF0"},             {'e', "\xE9\xEA\xEB\xEC"},
-    {'i', "\xED\xEE"},             {'l', "\xB3\xBE\xE5"},         {'n', "\xF1\xF2"},
-    {'o', "\xF3\xF4\xF5\xF6"},     {'r', "\xE0\xF8"},             {'s', "\x9A\x9C\xBA"},
-    {'t', "\x9D\xFE"},             {'u', "\xF9\xFA\xFB\xFC"},     {'y', "\xFD"},
+    {'A', "\xA5\xC1\xC2\xC3\xC4"},
+    {'C', "\xC6\xC7\xC8"},
+    {'D', "\xCF\xD0"},
+    {'E', "\xC9\xCA\xCB\xCC"},
+    {'I', "\xCD\xCE"},
+    {'L', "\xA3\xBC\xC5"},
+    {'N', "\xD1\xD2"},
+    {'O', "\xD3\xD4\xD5\xD6"},
+    {'R', "\xC0\xD8"},
+    {'S', "\x8A\x8C\xAA"},
+    {'T', "\x8D\xDE"},
+    {'U', "\xD9\xDA\xDB\xDC"},
+    {'Y', "\xDD"},
+    {'Z', "\x8E\x8F\xAF"},
+    {'a', "\xB9\xE1\xE2\xE3\xE4"},
+    {'c', "\xE6\xE7\xE8"},
+    {'d', "\xEF\xF0"},
+    {'e', "\xE9\xEA\xEB\xEC"},
+    {'i', "\xED\xEE"},
+    {'l', "\xB3\xBE\xE5"},
+    {'n', "\xF1\xF2"},
+    {'o', "\xF3\xF4\xF5\xF6"},
+    {'r', "\xE0\xF8"},
+    {'s', "\x9A\x9C\xBA"},
+    {'t', "\x9D\xFE"},
+    {'u', "\xF9\xFA\xFB\xFC"},
+    {'y', "\xFD"},
     {'z', "\x9E\x9F\xBF"},
 };
 
@@ -141,6 +167,9 @@ std::string FromUtf8(std::string_view utf8) {
       }
       code = (code << 6) | (static_cast<uint8_t>(utf8[j]) & 0x3F);
     }
+    // An overlong form is malformed too: it would smuggle ASCII, NUL included, past checks.
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[extra]) ok = false;
     out += ok ? static_cast<char>(FromUnicode(code)) : '?';
     i = j;  // a broken sequence gives one '?'; reading goes on at the byte that broke it
   }

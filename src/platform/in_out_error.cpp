@@ -6,14 +6,22 @@
 
 std::string IoErrorText(int code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(code);
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    case 106:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
   }
 }
 
@@ -32,17 +40,26 @@ bool ParentExists(const std::string& path) {
 
 int IoCodeFromErrno(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: return ParentExists(path) ? 2 : 3;
+    case ENOENT:
+      return ParentExists(path) ? 2 : 3;
     case ENOTDIR:
-    case ENAMETOOLONG: return 3;
+    case ENAMETOOLONG:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return 5;
+    case EROFS:
+      return 5;
     case ENOSPC:
-    case EDQUOT: return 101;
-    default: return err;
+    case EDQUOT:
+      return 101;
+    // Its raw value 5 would read as "File access denied"; the system's own device error instead.
+    case EIO:
+      return 1117;
+    default:
+      return err;
   }
 }

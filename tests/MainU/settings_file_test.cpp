@@ -1,0 +1,291 @@
+#include "MainU/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "platform/temp_folder.h"
+
+namespace {
+
+// A window of the design size centred on a 1920 x 1080 desktop.
+constexpr TRect kCentred{782, 375, 782 + kDesignWidth, 375 + kDesignHeight};
+
+// The options part of a file the program saved with every option on and no sections.
+const std::string kAllOptionsOn =
+    "[Options]\r\nOrigSearch=1\r\nTranSearch=1\r\nFullTextSearch=1\r\nPasteFromClipboard=1\r\n"
+    "CopyToClipboard=1\r\nTextFileCounts=1\r\n";
+
+class SettingsFileTest : public testing::Test {
+ protected:
+  // Everything a start reads back, as the window would: the options, then each named
+  // section's state, then the query.
+  TStoredSettings ReadBack(const std::vector<std::string>& names,
+                           const TStoredSettings& current = {}, const TRect& window = kCentred) {
+    TPlainSettingsControls controls(current, window);
+    ApplyStoredSettings(Path, controls);
+    TStoredSettings read = controls.State;
+    const TSectionStates states(Path);
+    for (const std::string& name : names) read.Sections.push_back({name, states.Read(name)});
+    read.SearchedWord = ReadStoredQuery(Path);
+    return read;
+  }
+
+  TTempFolder Dir;
+  std::string Path = Dir / "trelvana.ini";
+};
+
+TEST(SettingsPathTest, AppendsIniToTheExecutablesPath) {
+  EXPECT_EQ(SettingsPath("/opt/trelvana/trelvana"), "/opt/trelvana/trelvana.ini");
+  EXPECT_EQ(SettingsPath("/opt/a.b/trelvana.bin"), "/opt/a.b/trelvana.bin.ini");
+}
+
+TEST_F(SettingsFileTest, FirstStartGivesTheDesignStates) {
+  const TStoredSettings read = ReadBack({"Sekce", "Jin\xE1"});
+  TStoredSettings expected;
+  expected.RestoreBounds = kCentred;
+  expected.Sections = {{"Sekce", true}, {"Jin\xE1", true}};
+  EXPECT_EQ(read, expected);
+  EXPECT_TRUE(read.SearchWhat1 && read.SearchWhat2 && read.SearchHow2 && !read.SearchHow1);
+  EXPECT_TRUE(read.ClipConn1 && read.ClipConn2 && !read.Maximized);
+  EXPECT_EQ(read.RestoreBounds, (TRect{782, 375, 1137, 705}));
+  EXPECT_EQ(read.OrigWidth, 130);
+  EXPECT_EQ(read.TranWidth, 139);
+  EXPECT_EQ(read.SectWidth, 66);
+  EXPECT_EQ(read.SearchedWord, "");
+  EXPECT_EQ(Dir.Names(), std::set<std::string>{});  // reading creates nothing
+}
+
+struct TOptionCase {
+  const char* What;
+  std::string Options;  // lines of [Options]
+  TStoredSettings Current;
+  bool W1, W2, How1, How2, C1, C2;
+};
+
+TStoredSettings Current(bool w1, bool w2, bool how2, bool c1, bool c2) {
+  TStoredSettings s;
+  s.SearchWhat1 = w1;
+  s.SearchWhat2 = w2;
+  s.SearchHow1 = !how2;
+  s.SearchHow2 = how2;
+  s.ClipConn1 = c1;
+  s.ClipConn2 = c2;
+  return s;
+}
+
+TEST_F(SettingsFileTest, AppliesTheOptionsInOrderWithTheControlsReacting) {
+  const TStoredSettings design;
+  const TOptionCase cases[] = {
+      {"no keys", "", design, true, true, false, true, true, true},
+      {"both places off", "OrigSearch=0\r\nTranSearch=0\r\n", design, true, false, false, true,
+       true, true},
+      {"source terms off", "OrigSearch=0\r\n", design, false, true, false, true, true, true},
+      {"translations off", "TranSearch=0\r\n", design, true, false, false, true, true, true},
+      {"prefix mode", "FullTextSearch=0\r\n", design, true, true, true, false, true, true},
+      {"contains mode", "FullTextSearch=1\r\n", Current(true, true, false, true, true), true, true,
+       false, true, true, true},
+      {"a word is the default", "FullTextSearch=yes\r\n", design, true, true, false, true, true,
+       true},
+      {"TextFileCounts is never read", "TextFileCounts=0\r\n", design, true, true, false, true,
+       true, true},
+      {"clipboard off", "PasteFromClipboard=0\r\nCopyToClipboard=0\r\n", design, true, true, false,
+       true, false, false},
+      {"2 and -1 are true", "OrigSearch=2\r\nTranSearch=-1\r\n", Current(true, false, true, 1, 1),
+       true, true, false, true, true, true},
+      {"words and nothing are the defaults", "OrigSearch=true\r\nTranSearch=\r\n",
+       Current(true, false, true, true, true), true, false, false, true, true, true},
+      {"hexadecimal zero", "OrigSearch=0x0\r\n", design, false, true, false, true, true, true},
+      {"defaults are the current states", "", Current(false, true, false, false, false), false,
+       true, true, false, false, false},
+      // Unchecking SearchWhat1 checks SearchWhat2 at once, so TranSearch's default is then on.
+      {"the rule reacts before the next read", "OrigSearch=0\r\n",
+       Current(true, false, true, true, true), false, true, false, true, true, true},
+      {"section keys do not matter", "Sekce=0\r\n", design, true, true, false, true, true, true},
+  };
+  for (const TOptionCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes(Path, "[Options]\r\n" + c.Options);
+    TPlainSettingsControls controls(c.Current, kCentred);
+    ApplyStoredSettings(Path, controls);
+    const TStoredSettings& s = controls.State;
+    EXPECT_EQ(s.SearchWhat1, c.W1);
+    EXPECT_EQ(s.SearchWhat2, c.W2);
+    EXPECT_EQ(s.SearchHow1, c.How1);
+    EXPECT_EQ(s.SearchHow2, c.How2);
+    EXPECT_EQ(s.ClipConn1, c.C1);
+    EXPECT_EQ(s.ClipConn2, c.C2);
+  }
+}
+
+TEST_F(SettingsFileTest, AppliesTheGeometry) {
+  struct Case {
+    const char* What;
+    std::string Restore;  // lines of [Restore]
+    TRect Bounds;
+    bool Maximized;
+    int Orig, Tran, Sect;
+  };
+  const Case cases[] = {
+      {"no keys", "", kCentred, false, 130, 139, 66},
+      {"all bounds",
+       "Left=10\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n",
+       {10, 20, 310, 220},
+       false,
+       130,
+       139,
+       66},
+      {"width only", "Width=0x1F4\r\n", {782, 375, 1282, 705}, false, 130, 139, 66},
+      {"off screen, unchecked",
+       "Left=-5000\r\nTop=-20\r\n",
+       {-5000, -20, -4645, 310},
+       false,
+       130,
+       139,
+       66},
+      {"a bad integer is the default", "Left=12 px\r\nHeight=\r\n", kCentred, false, 130, 139, 66},
+      {"wraps as 32-bit integers",
+       "Left=2147483647\r\nWidth=10\r\n",
+       {INT_MAX, 375, INT_MIN + 9, 705},
+       false,
+       130,
+       139,
+       66},
+      {"maximised", "Maximized=1\r\n", kCentred, true, 130, 139, 66},
+      {"not maximised", "Maximized=0\r\n", kCentred, false, 130, 139, 66},
+      {"a word is not maximised", "Maximized=yes\r\n", kCentred, false, 130, 139, 66},
+      {"column widths", "OrigWidth=200\r\nTranWidth=$10\r\nSectWidth=abc\r\n", kCentred, false, 200,
+       16, 66},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes(Path, "[Restore]\r\n" + c.Restore);
+    TPlainSettingsControls controls(TStoredSettings{}, kCentred);
+    ApplyStoredSettings(Path, controls);
+    EXPECT_EQ(controls.State.RestoreBounds, c.Bounds);
+    EXPECT_EQ(controls.State.Maximized, c.Maximized);
+    EXPECT_EQ(controls.State.OrigWidth, c.Orig);
+    EXPECT_EQ(controls.State.TranWidth, c.Tran);
+    EXPECT_EQ(controls.State.SectWidth, c.Sect);
+  }
+}
+
+TEST_F(SettingsFileTest, ReadsSectionStatesAndTheQuery) {
+  WriteBytes(Path,
+             "[Options]\r\nOff=0\r\nOn=1\r\nTwo=2\r\nWord=yes\r\nSEKCE \xC8=0\r\n"
+             "[Restore]\r\nSearchedWord=  \"p\xF8\x65klad \" \r\n");
+  const TSectionStates states(Path);
+  const std::pair<std::string, bool> cases[] = {
+      {"Off", false}, {"off", false}, {"On", true},          {"Two", true},
+      {"Word", true}, {"None", true}, {"sekce \xE8", false},
+  };
+  for (const auto& [name, state] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(states.Read(name), state);
+  }
+  EXPECT_EQ(ReadStoredQuery(Path), "p\xF8\x65klad ");
+
+  WriteBytes(Path, "[Restore]\r\nSearchedWord=" + std::string(3000, 'q') + "\r\n");
+  EXPECT_EQ(ReadStoredQuery(Path), std::string(2047, 'q'));
+}
+
+TStoredSettings Sample() {
+  TStoredSettings s;
+  s.SearchWhat1 = true;
+  s.SearchWhat2 = false;
+  s.SearchHow1 = true;
+  s.SearchHow2 = false;
+  s.ClipConn1 = false;
+  s.ClipConn2 = true;
+  s.RestoreBounds = {-10, 20, 390, 520};
+  s.Maximized = true;
+  s.OrigWidth = 140;
+  s.TranWidth = 150;
+  s.SectWidth = 60;
+  s.SearchedWord = "\xE8\x65sk\xFD hr\xE1\xE8";
+  s.Sections = {{"Hlavn\xED", true}, {"Dialogy", false}, {"P\xF8\xEDkazy", true}};
+  return s;
+}
+
+const std::string kSampleFile =
+    "[Options]\r\nOrigSearch=1\r\nTranSearch=0\r\nFullTextSearch=0\r\nPasteFromClipboard=0\r\n"
+    "CopyToClipboard=1\r\nTextFileCounts=0\r\nHlavn\xED=1\r\nDialogy=0\r\nP\xF8\xEDkazy=1\r\n"
+    "[Restore]\r\nMaximized=1\r\nLeft=-10\r\nTop=20\r\nWidth=400\r\nHeight=500\r\n"
+    "OrigWidth=140\r\nTranWidth=150\r\nSectWidth=60\r\nSearchedWord=\xE8\x65sk\xFD hr\xE1\xE8\r\n";
+
+TEST_F(SettingsFileTest, SavesEveryKeyInOrder) {
+  SaveSettings(Path, Sample());
+  EXPECT_EQ(ReadBytes(Path), kSampleFile);
+  EXPECT_EQ(Dir.Names(), std::set<std::string>{"trelvana.ini"});
+}
+
+TEST_F(SettingsFileTest, ASavedFileReadsBackAndSavesAgainByteForByte) {
+  const std::vector<std::string> names = {"Hlavn\xED", "Dialogy", "P\xF8\xEDkazy"};
+  SaveSettings(Path, Sample());
+  const std::string saved = ReadBytes(Path);
+  const TStoredSettings read = ReadBack(names);
+  EXPECT_EQ(read, Sample());
+  SaveSettings(Path, read);
+  EXPECT_EQ(ReadBytes(Path), saved);
+
+  // The design states of a first start, saved and saved again.
+  std::remove(Path.c_str());
+  const TStoredSettings first = ReadBack(names);
+  SaveSettings(Path, first);
+  const std::string firstFile = ReadBytes(Path);
+  EXPECT_EQ(firstFile.substr(0, kAllOptionsOn.size()), kAllOptionsOn);
+  SaveSettings(Path, ReadBack(names, {}, {0, 0, 1, 1}));
+  EXPECT_EQ(ReadBytes(Path), firstFile);
+}
+
+TEST_F(SettingsFileTest, ReplacesItsOwnSectionsAndKeepsTheRest) {
+  WriteBytes(Path,
+             "; my notes\r\n[Options]\r\nOrigSearch=0\r\n; keep me\r\nGone section=0\r\n"
+             "Unknown=5\r\n[Other]\r\nx=1 ; y\r\n\r\n[Restore]\r\nLeft=1\r\nJunk=2\r\n"
+             "; restore note\r\n");
+  SaveSettings(Path, Sample());
+  const std::string kept =
+      "; my notes\r\n; keep me\r\n[Other]\r\nx=1 ; y\r\n\r\n; restore note\r\n";
+  EXPECT_EQ(ReadBytes(Path), kept + kSampleFile);
+
+  // Saving what was read gives the same file again.
+  SaveSettings(Path, ReadBack({"Hlavn\xED", "Dialogy", "P\xF8\xEDkazy"}));
+  EXPECT_EQ(ReadBytes(Path), kept + kSampleFile);
+}
+
+TEST_F(SettingsFileTest, SectionsShareKeysWithOptionsAndEachOther) {
+  TStoredSettings s;
+  s.Sections = {{"OrigSearch", false}, {"A", true}, {"a", false}, {" B ", false}};
+  SaveSettings(Path, s);
+  const std::string file = ReadBytes(Path);
+  EXPECT_EQ(file.substr(0, file.find("[Restore]")),
+            "[Options]\r\nOrigSearch=0\r\nTranSearch=1\r\nFullTextSearch=1\r\n"
+            "PasteFromClipboard=1\r\nCopyToClipboard=1\r\nTextFileCounts=1\r\nA=0\r\n B =0\r\n");
+  const TStoredSettings read = ReadBack({"OrigSearch", "A", "a", " B "});
+  EXPECT_FALSE(read.SearchWhat1);  // the option reads the section's state
+  EXPECT_TRUE(read.SearchWhat2);
+  EXPECT_EQ(read.Sections, (std::vector<TSectionCheck>{
+                               {"OrigSearch", false}, {"A", false}, {"a", false}, {" B ", false}}));
+}
+
+TEST_F(SettingsFileTest, AFailedSaveRaisesAndKeepsTheFile) {
+  WriteBytes(Path, kSampleFile);
+  TStoredSettings s;
+  SetIniWriteFaultHook([](TIniWriteStep step) { return step == TIniWriteStep::Rename; });
+  try {
+    SaveSettings(Path, s);
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path);
+  }
+  SetIniWriteFaultHook(nullptr);
+  EXPECT_EQ(ReadBytes(Path), kSampleFile);
+  EXPECT_EQ(Dir.Names(), std::set<std::string>{"trelvana.ini"});
+
+  const std::string missing = Dir / "gone/trelvana.ini";
+  EXPECT_THROW(SaveSettings(missing, s), EIniFileException);
+}
+
+}  // namespace
