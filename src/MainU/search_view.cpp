@@ -1,0 +1,186 @@
+// The search view: the search row, the result grid, the search action and the box's keys.
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <limits>
+
+#include "MainU/found_model.h"
+#include "MainU/tmf.h"
+#include "platform/anchors.h"
+#include "platform/app_services.h"
+#include "platform/clipboard.h"
+#include "platform/cp1250.h"
+#include "platform/lower_case_validator.h"
+
+namespace {
+
+QString FromCp1250(const std::string& text) { return QString::fromStdString(cp1250::ToUtf8(text)); }
+
+std::string ToCp1250(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return cp1250::FromUtf8({utf8.constData(), static_cast<size_t>(utf8.size())});
+}
+
+}  // namespace
+
+void TMF::BuildResultGrid() {
+  L1 = new QLabel(QStringLiteral("Hledej:"), this);
+  L1->setObjectName(QStringLiteral("L1"));
+  L1->setTextFormat(Qt::PlainText);
+  // Sized to its caption, as the toolkit's labels are.
+  Anchors->Place(L1, {5, 8, std::max(33, L1->sizeHint().width()), 13}, akLeftTop, kClientDesign);
+
+  TheList = new QTableView(this);
+  TheList->setObjectName(QStringLiteral("TheList"));
+  Model = new TFoundModel(Master, this);
+  TheList->setModel(Model);
+  QFont gridFont;
+  gridFont.setFamilies(
+      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+  gridFont.setStyleHint(QFont::SansSerif);
+  gridFont.setPixelSize(11);
+  TheList->setFont(gridFont);
+  TheList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TheList->setSelectionMode(QAbstractItemView::SingleSelection);
+  TheList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TheList->setShowGrid(false);
+  TheList->setWordWrap(false);
+  TheList->setTabKeyNavigation(false);
+  // Fixed row heights: measuring a million rows would take seconds at every search.
+  QHeaderView* rows = TheList->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(20);
+  QHeaderView* header = TheList->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setStretchLastSection(false);
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  header->setFixedHeight(20);
+  header->setMinimumSectionSize(0);
+  const int widths[] = {130, 139, 66};
+  for (int column = 0; column < 3; ++column) TheList->setColumnWidth(column, widths[column]);
+  TheList->installEventFilter(this);
+  Anchors->Place(TheList, {5, 32, 338, 266}, akAll, kClientDesign);
+  ShowEmptyRow();
+}
+
+void TMF::BuildSearchRow() {
+  ForSearch = new QLineEdit(this);
+  ForSearch->setObjectName(QStringLiteral("ForSearch"));
+  ForSearch->setValidator(new TLowerCaseValidator(ForSearch));
+  // No length limit of our own (Qt's default would be 32767).
+  ForSearch->setMaxLength(std::numeric_limits<int>::max());
+  ForSearch->installEventFilter(this);
+  connect(ForSearch, &QLineEdit::textChanged, this, [this] { ForSearchChange(); });
+  Anchors->Place(ForSearch, {40, 5, 172, 21}, akLeft | akTop | akRight, kClientDesign);
+
+  Search = new QPushButton(QStringLiteral("Hledej"), this);
+  Search->setObjectName(QStringLiteral("Search"));
+  connect(Search, &QPushButton::clicked, this, [this] { Handle(&TMF::SearchClick); });
+  Anchors->Place(Search, {213, 5, 63, 21}, akTop | akRight, kClientDesign);
+
+  Settings = new QPushButton(QStringLiteral("Nastavení"), this);
+  Settings->setObjectName(QStringLiteral("Settings"));
+  connect(Settings, &QPushButton::clicked, this, [this] { Handle(&TMF::SettingsClick); });
+  Anchors->Place(Settings, {277, 5, 63, 21}, akTop | akRight, kClientDesign);
+}
+
+std::string TMF::QueryText() const { return ToCp1250(ForSearch->text()); }
+
+void TMF::SetQueryText(const std::string& text) { ForSearch->setText(FromCp1250(text)); }
+
+int TMF::CurrentRow() const {
+  const QModelIndex current = TheList->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+SearchOptions TMF::CurrentOptions() const {
+  SearchOptions options;
+  options.OrigSearch = SearchWhat1->isChecked();
+  options.TranSearch = SearchWhat2->isChecked();
+  options.FullTextSearch = SearchHow2->isChecked();
+  return options;
+}
+
+void TMF::MakeCurrent(int row) {
+  const QModelIndex index = Model->index(row, 0);
+  TheList->setCurrentIndex(index);
+  TheList->scrollTo(index);
+}
+
+void TMF::ShowEmptyRow() {
+  Model->ShowEmptyRow();
+  MakeCurrent(0);
+}
+
+void TMF::SetSearchBold(bool bold) {
+  if (ForSearch->font().bold() == bold) return;
+  QFont font = ForSearch->font();
+  font.setBold(bold);
+  ForSearch->setFont(font);
+}
+
+void TMF::SearchClick() {
+  const std::string query = QueryText();
+  TSearchResult result = Index.Search(query, CurrentOptions());
+  if (query.empty()) {
+    // Every master entry; the current row stays, moved up when the list got shorter.
+    const int row = CurrentRow();
+    Model->ShowFound(std::move(result.Found));
+    const int rows = Model->rowCount();
+    if (row >= 0 && rows > 0) TheList->setCurrentIndex(Model->index(std::min(row, rows - 1), 0));
+    return;
+  }
+  if (result.Found.empty()) {
+    ShowEmptyRow();
+  } else {
+    Model->ShowFound(std::move(result.Found));
+    MakeCurrent(0);
+    for (const uint32_t exact : result.Exact) {
+      MakeCurrent(static_cast<int>(exact));
+      if (ClipConn2->isChecked()) CopyTranslation();
+    }
+  }
+  SetSearchBold(true);
+}
+
+bool TMF::ForSearchKeyPress(QKeyEvent* event) {
+  const int key = event->key();
+  const bool ctrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrlOrAlt) {
+    Handle(&TMF::SearchClick);
+    return true;
+  }
+  if (key == Qt::Key_Escape && !ctrlOrAlt) {
+    SetQueryText({});
+    Handle(&TMF::SearchClick);
+    return true;
+  }
+  // Typed accented letters go in as their base letters; pasted text keeps its accents.
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  std::string bytes = ToCp1250(text);
+  bool folded = false;
+  for (char& c : bytes) {
+    if (const uint8_t base = cp1250::TypedFold(static_cast<uint8_t>(c))) {
+      c = static_cast<char>(base);
+      folded = true;
+    }
+  }
+  if (!folded) return false;
+  ForSearch->insert(FromCp1250(bytes));
+  return true;
+}
+
+void TMF::ForSearchChange() { SetSearchBold(false); }
+
+void TMF::CopyTranslation() { Services.Clipboard().PutText(Model->CellText(CurrentRow(), 1)); }

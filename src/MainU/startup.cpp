@@ -1,0 +1,205 @@
+// The about panel and the start-up sequence: find and read the section list, read and order
+// every section, build the master list, run the first search, then enable the window.
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "MainU/found_model.h"
+#include "MainU/pictures.h"
+#include "MainU/tmf.h"
+#include "glossary_files/glossary_files.h"
+#include "platform/anchors.h"
+#include "platform/app_services.h"
+#include "platform/cp1250.h"
+
+namespace {
+
+const QString kLoadCaption = QStringLiteral("Chyba při načítání překladů");
+
+const QString kNoFilesListQuestion = QStringLiteral(
+    "Nebyl nalezen soubor Files.list (z podsložky Texts). Tento soubor obsahuje seznam souborů s "
+    "překlady a je proto nezbytný pro správný běh programu. Chcete, aby se program pokusil "
+    "vytvořit náhradní seznam?");
+const QString kNoFilesListEnd = QStringLiteral(
+    "Program nemůže bez souboru Files.list pracovat a nyní se tedy ukončí. Přeinstalujte program "
+    "a pokud potíže přetrvají, obraťte se na autora.");
+const QString kSubstituteWritten = QStringLiteral(
+    "Program vytvořil náhradní soubor Files.list. Pokud program přesto nebude pracovat správně "
+    "(další chybové hlášky, nesmyslé překlady), přeinstalujte program. Jestliže chyby "
+    "přetrvají, obraťte se na autora.");
+const QString kNoSubstitute = QStringLiteral(
+    "Program nedokázal vytvořit náhradní soubor Files.list, protože v podsložce Texts se "
+    "nenachází žádné soubory s překlady. Program nemůže bez souboru Files.list pracovat a nyní "
+    "se tedy ukončí. Přeinstalujte program a pokud potíže přetrvají, obraťte se na autora.");
+const QString kNoSections = QStringLiteral(
+    "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
+    "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
+    "autora.");
+
+QString FromCp1250(const std::string& text) { return QString::fromStdString(cp1250::ToUtf8(text)); }
+
+// A file, not a folder, at `path`.
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+void TMF::BuildAboutPanel() {
+  AboutPanel = new QFrame(this);
+  AboutPanel->setObjectName(QStringLiteral("AboutPanel"));
+  AboutPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  AboutPanel->setAutoFillBackground(true);
+  // No anchors: the panel stays centred when the window is resized.
+  Anchors->Place(AboutPanel, {26, 88, 293, 129}, 0, kClientDesign);
+
+  AboutIPanel = new QFrame(AboutPanel);
+  AboutIPanel->setObjectName(QStringLiteral("AboutIPanel"));
+  AboutIPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  AboutIPanel->setAutoFillBackground(true);
+  QPalette white = AboutIPanel->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  AboutIPanel->setPalette(white);
+  AboutIPanel->setGeometry(8, 8, 277, 113);
+
+  Logo = new TImage(MakeLogo(), AboutIPanel);
+  Logo->setObjectName(QStringLiteral("Logo"));
+  Logo->setGeometry(2, 2, 273, 89);
+
+  MsgLabel = new QLabel(AboutIPanel);
+  MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
+  MsgLabel->setTextFormat(Qt::PlainText);
+  MsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  MsgLabel->setAutoFillBackground(true);
+  QFont labelFont;
+  labelFont.setFamilies(
+      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+  labelFont.setStyleHint(QFont::SansSerif);
+  labelFont.setPixelSize(13);
+  MsgLabel->setFont(labelFont);
+  // A fixed size: a long text is cut at the label's edges instead of growing it.
+  MsgLabel->setGeometry(1, 90, 275, 16);
+  MsgLabel->setFixedSize(275, 16);
+  MsgLabel->setText(QStringLiteral("Připravuji program"));
+  MsgLabel->installEventFilter(this);
+
+  StartTimer = new QTimer(this);
+  StartTimer->setObjectName(QStringLiteral("StartTimer"));
+  StartTimer->setInterval(100);
+  connect(StartTimer, &QTimer::timeout, this, [this] { StartTimerDo(); });
+  StartTimer->start();
+}
+
+void TMF::FormCreate() {
+  const TRect desktop = DesktopRect();
+  const int left = desktop.Left + (desktop.Right - desktop.Left - kDesignWidth) / 2;
+  const int top = desktop.Top + (desktop.Bottom - desktop.Top - kDesignHeight) / 2;
+  SetFrameBounds({left, top, left + kDesignWidth, top + kDesignHeight});
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  ApplySettings();
+  Model->SetHeaderTexts(
+      {QStringLiteral("Originál"), QStringLiteral("Překlad"), QStringLiteral("Sekce")});
+}
+
+void TMF::StartTimerDo() {
+  // The first tick waits for the disabled window with its about panel to be painted (a few
+  // ticks at most, in case the window is never exposed).
+  if (!StartTimer || (!AboutPainted && ++TicksBeforePaint < 10)) return;
+  StartTimer->stop();
+  try {
+    RunStartUp();
+  } catch (const std::exception& e) {
+    // The glossary is not loaded and the window can be neither used nor closed: tell the
+    // user and end the program, without saving the settings.
+    Services.ShowError(QString::fromUtf8(e.what()));
+    Services.Terminate();
+  }
+}
+
+void TMF::RunStartUp() {
+  ShowProgress(QStringLiteral("Hledám seznamem souborů"), true);
+  if (!FindSectionList()) {
+    Services.Terminate();
+    return;
+  }
+  ShowProgress(QStringLiteral("Načítám seznam souborů"), true);
+  ReadLines(Lists, FilesListPath(ProgramFolder), -1);
+  if (Lists.empty()) {
+    Services.MessageBox(kNoSections, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+    Services.Terminate();
+    return;
+  }
+  FillSectionList();
+  LoadSections();
+  ShowProgress(QStringLiteral("Vytvářím hlavní seznam překladů"), true);
+  RebuildMaster();
+  ShowProgress(QStringLiteral("Dokončuji přípravy"), false);
+  // Text that the clipboard put into the box meanwhile takes the stored query's place.
+  if (ForSearch->text().isEmpty()) SetQueryText(ReadStoredQuery(IniPath));
+  SearchClick();
+  EndStartUp();
+}
+
+bool TMF::FindSectionList() {
+  const std::string path = FilesListPath(ProgramFolder);
+  if (FileExists(path)) return true;
+  const TMsgResult answer =
+      Services.MessageBox(kNoFilesListQuestion, kLoadCaption, TMsgButtons::YesNo, TMsgIcon::Error);
+  if (answer != TMsgResult::Yes) {
+    Services.MessageBox(kNoFilesListEnd, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+  } else if (CreateFilesList(TextsFolder(ProgramFolder))) {
+    Services.MessageBox(kSubstituteWritten, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Information);
+  } else {
+    Services.MessageBox(kNoSubstitute, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+  }
+  return FileExists(path);
+}
+
+void TMF::FillSectionList() {
+  const TSectionStates states(IniPath);
+  for (const TTLlist& section : Lists) {
+    auto* item =
+        new QListWidgetItem(FromCp1250(section.Name + "    (" + section.Label + ")"), SearchWhere1);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(states.Read(section.Name) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void TMF::LoadSections() {
+  const std::string texts = TextsFolder(ProgramFolder);
+  for (size_t j = 0; j < Lists.size(); ++j) {
+    const QString name = FromCp1250(Lists[j].Name);
+    ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
+    ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j));
+    ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);
+    SortList(Lists[j]);
+    Index.AddSection(j, Lists[j]);
+  }
+}
+
+void TMF::ShowProgress(const QString& text, bool handleMessages) {
+  MsgLabel->setText(text);
+  if (handleMessages) Services.ProcessMessages();
+}
+
+void TMF::EndStartUp() {
+  // Its own tick is running: delete it once that has returned.
+  StartTimer->deleteLater();
+  StartTimer = nullptr;
+  AboutPanel->hide();
+  // The frame is known by now: the size limits become outer sizes.
+  SetSizeLimits();
+  // A maximised window stays maximised; the stored bounds are where it returns when restored
+  // (Qt can't set the normal bounds of a maximised window itself).
+  if (isMaximized())
+    PendingNormalBounds = RestoreBounds;
+  else
+    SetFrameBounds(RestoreBounds);
+  setEnabled(true);
+  ForSearch->setFocus();
+}

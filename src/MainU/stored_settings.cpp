@@ -1,0 +1,81 @@
+// The stored settings: read into the controls when the window is created, written back from
+// them when it is closed. The settings_file unit holds the keys and their order; this file
+// only moves values between it and the window.
+#include <QCheckBox>
+#include <QFrame>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+
+#include "MainU/tmf.h"
+#include "platform/app_services.h"
+
+namespace {
+
+// Stored widths beyond these would make the grid unusable or overflow its sums.
+constexpr int kMaxColumnWidth = 100000;
+
+}  // namespace
+
+// The window's controls as the settings file's reads set them.
+class TMF::TWindowSettings final : public TSettingsControls {
+ public:
+  explicit TWindowSettings(TMF& window) : W(window) {}
+
+  bool SearchWhat1() const override { return W.SearchWhat1->isChecked(); }
+  void SetSearchWhat1(bool checked) override { W.SearchWhat1->setChecked(checked); }
+  bool SearchWhat2() const override { return W.SearchWhat2->isChecked(); }
+  void SetSearchWhat2(bool checked) override { W.SearchWhat2->setChecked(checked); }
+  bool SearchHow2() const override { return W.SearchHow2->isChecked(); }
+  void SetSearchHow1(bool checked) override { W.SearchHow1->setChecked(checked); }
+  void SetSearchHow2(bool checked) override { W.SearchHow2->setChecked(checked); }
+  bool ClipConn1() const override { return W.ClipConn1->isChecked(); }
+  void SetClipConn1(bool checked) override { W.ClipConn1->setChecked(checked); }
+  bool ClipConn2() const override { return W.ClipConn2->isChecked(); }
+  void SetClipConn2(bool checked) override { W.ClipConn2->setChecked(checked); }
+  TRect WindowBounds() const override { return W.FrameBounds(); }
+  void SetRestoreBounds(const TRect& bounds) override { W.RestoreBounds = bounds; }
+  void MaximizeWindow() override { W.setWindowState(W.windowState() | Qt::WindowMaximized); }
+  int ColumnWidth(int column) const override { return W.TheList->columnWidth(column); }
+  void SetColumnWidth(int column, int width) override {
+    W.TheList->setColumnWidth(column, std::clamp(width, 0, kMaxColumnWidth));
+  }
+
+ private:
+  TMF& W;
+};
+
+void TMF::ApplySettings() {
+  TWindowSettings controls(*this);
+  ApplyStoredSettings(IniPath, controls);
+}
+
+void TMF::FormClose() {
+  if (!SetP->isHidden()) Handle(&TMF::SetOKClick);
+  // A failed save is shown and the window still closes; the old file stays as it was.
+  RunHandler(Services, [this] { SaveSettings(IniPath, SettingsToSave()); });
+}
+
+TStoredSettings TMF::SettingsToSave() {
+  TStoredSettings settings;
+  settings.SearchWhat1 = SearchWhat1->isChecked();
+  settings.SearchWhat2 = SearchWhat2->isChecked();
+  settings.SearchHow1 = SearchHow1->isChecked();
+  settings.SearchHow2 = SearchHow2->isChecked();
+  settings.ClipConn1 = ClipConn1->isChecked();
+  settings.ClipConn2 = ClipConn2->isChecked();
+  const size_t items = std::min(Lists.size(), static_cast<size_t>(SearchWhere1->count()));
+  for (size_t i = 0; i < items; ++i)
+    settings.Sections.push_back(
+        {Lists[i].Name, SearchWhere1->item(static_cast<int>(i))->checkState() == Qt::Checked});
+  settings.Maximized = isMaximized();
+  settings.RestoreBounds = NormalFrameBounds();
+  if (settings.Maximized) showNormal();
+  settings.OrigWidth = TheList->columnWidth(0);
+  settings.TranWidth = TheList->columnWidth(1);
+  settings.SectWidth = TheList->columnWidth(2);
+  settings.SearchedWord = QueryText();
+  return settings;
+}

@@ -1,0 +1,156 @@
+#include "MainU/tmf.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+
+#include "MainU/found_model.h"
+#include "platform/anchors.h"
+#include "platform/app_services.h"
+
+TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath, QWidget* parent)
+    : QWidget(parent),
+      ProgramFolder(std::move(programFolder)),
+      IniPath(iniPath.empty() ? ProgramFolder + "trelvana.ini" : std::move(iniPath)),
+      Services(services) {
+  BuildWindow();
+  BuildResultGrid();
+  BuildSettingsPanel();
+  BuildAboutPanel();
+  BuildSearchRow();
+  SetTabOrder();
+  FormCreate();
+  WMCreate();
+}
+
+TMF::~TMF() { WMDestroy(); }
+
+const std::vector<uint32_t>& TMF::Found() const { return Model->Found(); }
+
+void TMF::BuildWindow() {
+  setObjectName(QStringLiteral("MF"));
+  setWindowFlags(Qt::Window);
+  // The platform's sans-serif here (DejaVu Sans) runs about 13% wider than the design's font
+  // and would cut the captions; an Arial-metric sans-serif fits them, the platform's is the
+  // fallback.
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                    QStringLiteral("Arial"), QStringLiteral("sans-serif")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  setFont(font);
+  setAutoFillBackground(true);
+  // Disabled only while loading: the window then takes no input but looks as it will, with
+  // its logo in colour, as a window disabled as a whole looks on Windows.
+  QPalette look = palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    look.setColor(QPalette::Disabled, r, look.color(QPalette::Active, r));
+  }
+  setPalette(look);
+  resize(kDesignWidth, kDesignHeight);
+  SetSizeLimits();
+  // Disabled until the start-up sequence has loaded the glossary.
+  setEnabled(false);
+  Anchors = new TAnchorKeeper(this);
+  Index.SetMaster(Master);
+}
+
+void TMF::SetTabOrder() {
+  QWidget::setTabOrder(ForSearch, Search);
+  QWidget::setTabOrder(Search, Settings);
+  QWidget::setTabOrder(Settings, TheList);
+  QWidget* panel[] = {SearchWhat1,  SearchWhat2, SearchHow1, SearchHow2,
+                      SearchWhere1, ClipConn1,   ClipConn2,  SetOK};
+  QWidget* previous = TheList;
+  for (QWidget* w : panel) {
+    QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void TMF::Handle(void (TMF::*handler)()) {
+  RunHandler(Services, [this, handler] { (this->*handler)(); });
+}
+
+void TMF::closeEvent(QCloseEvent* event) {
+  // While loading the window can't be closed through itself: a save now would store a
+  // half-filled section list.
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
+  if (!Closed) {
+    Closed = true;
+    FormClose();
+  }
+  event->accept();
+}
+
+void TMF::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && PendingNormalBounds &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+    const TRect bounds = *PendingNormalBounds;
+    PendingNormalBounds.reset();
+    SetFrameBounds(bounds);
+  }
+  QWidget::changeEvent(event);
+}
+
+bool TMF::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ForSearch) {
+    if (event->type() == QEvent::KeyPress) return ForSearchKeyPress(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::FocusIn) {
+      // Focus that comes back with the window's activation is no entering of the box.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        Handle(&TMF::ForSearchEnter);
+    }
+  } else if (watched == TheList && event->type() == QEvent::KeyPress) {
+    // Our copy takes the place of the view's own, which would copy the current cell.
+    return TheListKeyDown(static_cast<QKeyEvent*>(event));
+  } else if (watched == MsgLabel && event->type() == QEvent::Paint) {
+    AboutPainted = true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TRect TMF::FrameBounds() const {
+  const QRect r = frameGeometry();
+  return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+void TMF::SetFrameBounds(const TRect& bounds) {
+  const QSize frame = frameGeometry().size() - size();
+  move(bounds.Left, bounds.Top);
+  resize(std::max(0, bounds.Right - bounds.Left - frame.width()),
+         std::max(0, bounds.Bottom - bounds.Top - frame.height()));
+}
+
+TRect TMF::NormalFrameBounds() const {
+  if (!isMaximized() && !isFullScreen()) return FrameBounds();
+  if (PendingNormalBounds) return *PendingNormalBounds;
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  const QRect normal = normalGeometry();
+  if (!normal.isValid()) return FrameBounds();
+  const int left = client.x() - frame.x();
+  const int top = client.y() - frame.y();
+  return {normal.x() - left, normal.y() - top,
+          normal.x() + normal.width() + frame.right() - client.right(),
+          normal.y() + normal.height() + frame.bottom() - client.bottom()};
+}
+
+TRect TMF::DesktopRect() {
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+  return {desktop.x(), desktop.y(), desktop.x() + desktop.width(), desktop.y() + desktop.height()};
+}

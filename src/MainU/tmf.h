@@ -1,0 +1,208 @@
+// The main window TMF: the search row and result grid, the about panel and start-up sequence,
+// the settings panel, the stored settings and the clipboard link, one class in several files
+// (search_view, startup, settings_panel, stored_settings, clipboard_link).
+//
+// The window is built disabled, with its about panel; building it applies the stored settings
+// and joins the clipboard viewer chain. StartTimer then runs the start-up sequence, which loads
+// the glossary from the program folder's Texts folder and enables the window, or tells the
+// user why it cannot and ends the program through the services without saving. Closing the
+// enabled window applies a shown settings panel and saves the settings file. Every handler
+// that the user or the clipboard starts runs under RunHandler: an error ends that handler and
+// is shown in the application's error box.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ListService/ordering.h"
+#include "MainU/settings_file.h"
+#include "platform/clipboard_viewer_chain.h"
+#include "search/search.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTimer;
+class TAnchorKeeper;
+class TAppServices;
+class TFoundModel;
+class TImage;
+
+// The client area that the window's controls are placed in at the design size of 355 x 330.
+inline constexpr QSize kClientDesign{347, 303};
+
+class TMF : public QWidget, public TClipboardViewer {
+  Q_OBJECT
+
+ public:
+  // Builds the window over `programFolder` (ends with "/"); `iniPath` is the settings file,
+  // by default "trelvana.ini" in the program folder. `services` must outlive the window.
+  TMF(std::string programFolder, TAppServices& services, std::string iniPath = {},
+      QWidget* parent = nullptr);
+  // Leaves the clipboard viewer chain.
+  ~TMF() override;
+
+  // Components, each with its name as object name. Search row and grid:
+  QLabel* L1 = nullptr;
+  QLineEdit* ForSearch = nullptr;
+  QPushButton* Search = nullptr;
+  QPushButton* Settings = nullptr;
+  QTableView* TheList = nullptr;
+  // About panel and the start-up timer (deleted when the start-up sequence ends):
+  QFrame* AboutPanel = nullptr;
+  QFrame* AboutIPanel = nullptr;
+  TImage* Logo = nullptr;
+  QLabel* MsgLabel = nullptr;
+  QTimer* StartTimer = nullptr;
+  // Settings panel:
+  QFrame* SetP = nullptr;
+  QFrame* SetIP = nullptr;
+  QGroupBox* SearchWhat = nullptr;
+  QCheckBox* SearchWhat1 = nullptr;
+  QCheckBox* SearchWhat2 = nullptr;
+  QGroupBox* SearchHow = nullptr;
+  QRadioButton* SearchHow1 = nullptr;
+  QRadioButton* SearchHow2 = nullptr;
+  QGroupBox* SearchWhere = nullptr;
+  QListWidget* SearchWhere1 = nullptr;
+  QGroupBox* ClipConn = nullptr;
+  QCheckBox* ClipConn1 = nullptr;
+  QCheckBox* ClipConn2 = nullptr;
+  QPushButton* SetOK = nullptr;
+  QMenu* SWmenu = nullptr;
+  QAction* SWMall = nullptr;
+  QAction* SWMnone = nullptr;
+  QAction* SWMinvert = nullptr;
+
+  // All sections, filled once by the start-up sequence and never changed after ordering.
+  TTLarray Lists;
+  // The merged entries of the checked sections; refers into Lists.
+  TMaster Master;
+  // The next window in the clipboard viewer chain, or null.
+  TClipboardViewer* NextViewer = nullptr;
+  // The window's normal bounds to restore (outer bounds, screen pixels).
+  TRect RestoreBounds;
+
+  // The result of the last search: positions in Master, one per grid row.
+  const std::vector<uint32_t>& Found() const;
+
+  // Search view (search_view.cpp).
+  // Searches Master for the box's text and shows the result; copies each exact match's
+  // translation when ClipConn2 is checked. Raises EClipboardError when a copy fails.
+  void SearchClick();
+  // A key typed into the box: Enter searches, Escape empties the box and searches, an accented
+  // letter of the fold table goes in as its base letter. True when the key was taken here.
+  // Searches run as handlers: an error is shown, not raised.
+  bool ForSearchKeyPress(QKeyEvent* event);
+  // The box's text changed: its font turns normal.
+  void ForSearchChange();
+  // Puts the translation of the grid's current row on the clipboard (empty without a row).
+  void CopyTranslation();
+
+  // Start-up (startup.cpp).
+  // Centres the window, sets its caption, applies the stored settings, sets the header texts.
+  void FormCreate();
+  // The start-up sequence; runs once, at StartTimer's first tick after the window was painted.
+  void StartTimerDo();
+
+  // Settings panel (settings_panel.cpp).
+  void SettingsClick();
+  void SetOKClick();
+  void ForSearchEnter();
+  void SearchWhat1Click();
+  void SearchWhat2Click();
+  void SWMallClick();
+  void SWMnoneClick();
+  void SWMinvertClick();
+
+  // Closing (stored_settings.cpp): applies a shown panel, then saves the settings file.
+  void FormClose();
+
+  // Clipboard link (clipboard_link.cpp).
+  void WMCreate();
+  void WMDrawClipboard() override;
+  void WMChangeCBChain(TClipboardViewer* leaving, TClipboardViewer* next) override;
+  void WMDestroy();
+  // Makes the clipboard's text the query and searches; does nothing when it holds no text.
+  void PasteAndSearch();
+  // The grid's copy and paste keys, run as handlers. True when the key was one of them.
+  bool TheListKeyDown(QKeyEvent* event);
+
+  // The box's text in Windows-1250, and setting it (the box keeps it in lower case).
+  std::string QueryText() const;
+  void SetQueryText(const std::string& text);
+  // The grid's current row as a row of the found list (the empty row is 0), or -1.
+  int CurrentRow() const;
+  // The window's outer bounds, and setting them.
+  TRect FrameBounds() const;
+  void SetFrameBounds(const TRect& bounds);
+  // The normal (not maximised) outer bounds, also while the window is maximised.
+  TRect NormalFrameBounds() const;
+  // The rectangle that bounds all screens.
+  static TRect DesktopRect();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class TWindowSettings;
+
+  void BuildWindow();
+  void BuildResultGrid();
+  void BuildSettingsPanel();
+  void BuildAboutPanel();
+  void BuildSearchRow();
+  void SetTabOrder();
+
+  // Runs a handler started by the user, a signal or the clipboard, under RunHandler.
+  void Handle(void (TMF::*handler)());
+
+  // Start-up steps.
+  void RunStartUp();
+  bool FindSectionList();
+  void FillSectionList();
+  void LoadSections();
+  void ShowProgress(const QString& text, bool handleMessages);
+  void EndStartUp();
+
+  // Search view steps.
+  void ShowEmptyRow();
+  void MakeCurrent(int row);
+  SearchOptions CurrentOptions() const;
+  void SetSearchBold(bool bold);
+
+  // Settings panel steps.
+  void RebuildMaster();
+  void SetSizeLimits();
+
+  // Applies the stored settings to the controls (a step of FormCreate).
+  void ApplySettings();
+  // The settings to save, taken from the controls; returns the window to its normal state.
+  TStoredSettings SettingsToSave();
+
+  std::string ProgramFolder;
+  std::string IniPath;
+  TAppServices& Services;
+  TAnchorKeeper* Anchors = nullptr;
+  TFoundModel* Model = nullptr;
+  TSearchIndex Index;
+  // The bounds that a window maximised through the start-up sequence returns to.
+  std::optional<TRect> PendingNormalBounds;
+  bool AboutPainted = false;
+  int TicksBeforePaint = 0;
+  bool Closed = false;
+};

@@ -1,0 +1,80 @@
+#include "platform/qt_clipboard.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "platform/cp1250.h"
+
+namespace {
+
+// Sets a flag for the life of a scope, also when a slot throws.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
+  ~TFlagGuard() { Flag = false; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+ private:
+  bool& Flag;
+};
+
+// Text of its own; Qt's hasText() would also take a bare file list for text.
+bool HasPlainText(const QMimeData& data) {
+  return data.hasFormat(QStringLiteral("text/plain")) ||
+         data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+}
+
+bool IsSecret(const QMimeData& data) {
+  if (!data.hasFormat(TQtClipboard::kPasswordHint)) return false;
+  QByteArray value = data.data(TQtClipboard::kPasswordHint);
+  // Some owners send the value with its C terminator.
+  while (value.endsWith('\0')) value.chop(1);
+  return value == "secret";
+}
+
+}  // namespace
+
+TQtClipboard::TQtClipboard(QObject* parent)
+    : TClipboardText(parent), Board(QGuiApplication::clipboard()) {
+  connect(Board, &QClipboard::changed, this, &TQtClipboard::OnQtChanged);
+}
+
+std::optional<std::string> TQtClipboard::TextOf(const QMimeData* data) {
+  // Without text: a picture, a file list, or an owner that has exited.
+  if (!data || !HasPlainText(*data) || IsSecret(*data)) return std::nullopt;
+  QString text = data->text();
+  // Cut before converting, so a huge text after a NUL costs nothing.
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  if (nul >= 0) text.truncate(nul);
+  const QByteArray utf8 = text.toUtf8();
+  return cp1250::FromUtf8({utf8.constData(), static_cast<size_t>(utf8.size())});
+}
+
+std::optional<std::string> TQtClipboard::ReadText() {
+  // Reading another program's clipboard is a round trip to it: one mimeData per read.
+  return TextOf(Board->mimeData(QClipboard::Clipboard));
+}
+
+void TQtClipboard::PutText(const std::string& text) {
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(cp1250::ToUtf8(text)));
+  data->setData(kOwnMark, QByteArray("1"));
+  const TFlagGuard guard(Writing);
+  // X11 refuses the selection only to a write older than another program's later copy (Qt
+  // stamps it with the last event it saw); that copy then stands and its own change follows,
+  // so the refusal is no error of ours. Qt has no other failure to report here.
+  Board->setMimeData(data, QClipboard::Clipboard);
+}
+
+void TQtClipboard::OnQtChanged(QClipboard::Mode mode) {
+  // PRIMARY (the mouse selection) is not the clipboard.
+  if (mode != QClipboard::Clipboard) return;
+  bool ours = Writing;
+  if (!ours) {
+    // Our data handed back by someone else (a clipboard manager) is still our own write.
+    const QMimeData* data = Board->mimeData(QClipboard::Clipboard);
+    ours = data && data->hasFormat(kOwnMark);
+  }
+  emit Changed(ours);
+}

@@ -1,0 +1,252 @@
+// The clipboard link: the grid's copy and paste keys, searches on clipboard changes, the
+// program's own writes, secret and non-text contents, a clipboard that fails, and the chain.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace {
+
+enum class TKeyAction { Copy, Paste, None };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TKeyAction)
+Q_DECLARE_METATYPE(std::optional<std::string>)
+
+class TmfClipboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void gridKeys_data();
+  void gridKeys();
+  void otherProgramsCopy_data();
+  void otherProgramsCopy();
+  void ownWritesStartNoSearch();
+  void failingRead();
+  void failingWriteOnCopyKey();
+  void failingWriteEndsTheSearch();
+  void chainChanges();
+  void leavingTheChain();
+
+ private:
+  void Query(const char* utf8) {
+    Window->SetQueryText(Cp(utf8));
+    Window->Search->click();
+  }
+
+  std::unique_ptr<TProgramFolder> Folder;
+  std::unique_ptr<TScriptedServices> Services;
+  std::unique_ptr<TRecordingViewer> Next;  // the viewer that was first before the window
+  std::unique_ptr<TMF> Window;
+};
+
+void TmfClipboardTest::init() {
+  Folder = std::make_unique<TProgramFolder>();
+  Folder->WriteGlossary();
+  Services = std::make_unique<TScriptedServices>();
+  Next = std::make_unique<TRecordingViewer>();
+  QVERIFY(Services->Chain.SetClipboardViewer(Next.get()) == nullptr);
+  Window = StartWindow(*Folder, *Services);
+  QVERIFY(Window->isEnabled());
+  QCOMPARE(Window->NextViewer, static_cast<TClipboardViewer*>(Next.get()));
+  Next->Draws = 0;
+}
+
+void TmfClipboardTest::cleanup() {
+  Window.reset();
+  Next.reset();
+  Services.reset();
+  Folder.reset();
+}
+
+void TmfClipboardTest::gridKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<TKeyAction>("action");
+  const int ctrl = Qt::ControlModifier;
+  const int shift = Qt::ShiftModifier;
+  QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << TKeyAction::Copy;
+  QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << TKeyAction::Copy;
+  QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << TKeyAction::Copy;
+  QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << shift << TKeyAction::Copy;
+  QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << (ctrl | shift) << TKeyAction::Copy;
+  QTest::newRow("Ctrl+Shift+Insert") << int(Qt::Key_Insert) << (ctrl | shift) << TKeyAction::Copy;
+  QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << shift << TKeyAction::Paste;
+  QTest::newRow("Ctrl+V") << int(Qt::Key_V) << ctrl << TKeyAction::Paste;
+  QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << (ctrl | shift) << TKeyAction::Paste;
+  QTest::newRow("C") << int(Qt::Key_C) << 0 << TKeyAction::None;
+  QTest::newRow("X") << int(Qt::Key_X) << 0 << TKeyAction::None;
+  QTest::newRow("V") << int(Qt::Key_V) << 0 << TKeyAction::None;
+  QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << TKeyAction::None;
+  QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << TKeyAction::None;
+  QTest::newRow("Shift+C") << int(Qt::Key_C) << shift << TKeyAction::None;
+}
+
+void TmfClipboardTest::gridKeys() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(TKeyAction, action);
+  // The keys act whatever the clipboard options say.
+  Window->ClipConn1->setChecked(false);
+  Window->ClipConn2->setChecked(false);
+  Query("sword");
+  QCOMPARE(Window->CurrentRow(), 3);
+  Services->Board.Contents = "SHIELD";
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+  QTest::keyClick(Window->TheList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+  switch (action) {
+    case TKeyAction::Copy:
+      QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("meč malý")});
+      QCOMPARE(Window->ForSearch->text(), QStringLiteral("sword"));
+      QCOMPARE(Window->Found().size(), size_t{4});
+      break;
+    case TKeyAction::Paste:
+      QVERIFY(Services->Board.Puts.empty());
+      QCOMPARE(Window->ForSearch->text(), QStringLiteral("shield"));
+      QCOMPARE(Window->Found().size(), size_t{1});
+      break;
+    case TKeyAction::None:
+      QVERIFY(Services->Board.Puts.empty());
+      QCOMPARE(Window->ForSearch->text(), QStringLiteral("sword"));
+      break;
+  }
+  // The view never copies the current cell by itself.
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+  QVERIFY(Services->Errors.empty());
+}
+
+void TmfClipboardTest::otherProgramsCopy_data() {
+  QTest::addColumn<bool>("searchClipboard");
+  QTest::addColumn<std::optional<std::string>>("contents");
+  QTest::addColumn<bool>("secret");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<int>("rows");  // found entries
+
+  QTest::newRow("text") << true << std::optional<std::string>("Fire SWORD") << false
+                        << QStringLiteral("fire sword") << 1;
+  QTest::newRow("empty text") << true << std::optional<std::string>("") << false << QString() << 7;
+  QTest::newRow("no text") << true << std::optional<std::string>() << false
+                           << QStringLiteral("heal") << 1;
+  QTest::newRow("secret") << true << std::optional<std::string>("hunter2") << true
+                          << QStringLiteral("heal") << 1;
+  QTest::newRow("option off") << false << std::optional<std::string>("shield") << false
+                              << QStringLiteral("heal") << 1;
+}
+
+void TmfClipboardTest::otherProgramsCopy() {
+  QFETCH(bool, searchClipboard);
+  QFETCH(std::optional<std::string>, contents);
+  QFETCH(bool, secret);
+  QFETCH(QString, box);
+  QFETCH(int, rows);
+  Window->ClipConn1->setChecked(searchClipboard);
+  Window->ClipConn2->setChecked(false);
+  Query("heal");
+
+  Services->Board.OtherProgramCopies(contents, secret);
+
+  QCOMPARE(Window->ForSearch->text(), box);
+  QCOMPARE(Window->Found().size(), size_t(rows));
+  // Every notice goes on down the chain.
+  QCOMPARE(Next->Draws, 1);
+  QVERIFY(Services->Errors.empty());
+}
+
+void TmfClipboardTest::ownWritesStartNoSearch() {
+  // "Štít" is itself searchable: were our own copy searched, the box would change.
+  Query("shield");
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("Štít")});
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("shield"));
+  QCOMPARE(Window->Found().size(), size_t{1});
+  QCOMPARE(Next->Draws, 1);
+
+  // The same text copied by another program is searched as usual.
+  Services->Board.OtherProgramCopies(Cp("Štít"));
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("štít"));
+  QVERIFY(Window->ForSearch->font().bold());
+  QCOMPARE(Next->Draws, 2);
+}
+
+void TmfClipboardTest::failingRead() {
+  Query("heal");
+  Next->Draws = 0;
+  Services->Board.FailRead = true;
+  int drawsWhenShown = -1;
+  Services->OnError = [&] { drawsWhenShown = Next->Draws; };
+
+  Services->Board.OtherProgramCopies(std::string("shield"));
+
+  QCOMPARE(Services->Errors, std::vector<QString>{QStringLiteral("Cannot open clipboard.")});
+  // Shown after the notice was passed on; box and grid as they were.
+  QCOMPARE(drawsWhenShown, 1);
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("heal"));
+  QCOMPARE(Window->Found().size(), size_t{1});
+
+  QTest::keyClick(Window->TheList, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(Services->Errors.size(), size_t{2});
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("heal"));
+}
+
+void TmfClipboardTest::failingWriteOnCopyKey() {
+  Window->ClipConn2->setChecked(false);
+  Query("heal");
+  Services->Board.Contents = "before";
+  Services->Board.FailWrite = true;
+  QTest::keyClick(Window->TheList, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(Services->Errors, std::vector<QString>{QStringLiteral("Cannot open clipboard.")});
+  QCOMPARE(Services->Board.Contents, std::optional<std::string>("before"));
+}
+
+void TmfClipboardTest::failingWriteEndsTheSearch() {
+  Services->Board.FailWrite = true;
+  Window->SetQueryText("sword");
+  QTest::keyClick(Window->ForSearch, Qt::Key_Return);
+  // The first exact match's copy failed: later ones are not selected, no bold.
+  QCOMPARE(Services->Errors, std::vector<QString>{QStringLiteral("Cannot open clipboard.")});
+  QCOMPARE(Window->CurrentRow(), 1);
+  QCOMPARE(Window->Found().size(), size_t{4});
+  QVERIFY(!Window->ForSearch->font().bold());
+}
+
+void TmfClipboardTest::chainChanges() {
+  // Chain: window -> Next -> last.
+  TRecordingViewer last;
+  Next->Next = &last;
+  Window->ClipConn2->setChecked(false);
+
+  // A viewer further down leaves: the message travels on, NextViewer stays.
+  Window->WMChangeCBChain(&last, nullptr);
+  QCOMPARE(Window->NextViewer, static_cast<TClipboardViewer*>(Next.get()));
+  QCOMPARE(Next->Changes.size(), size_t{1});
+  QVERIFY(Next->Next == nullptr);
+
+  // The next viewer leaves: the window now passes notices to the one after it.
+  Next->Next = &last;
+  Window->WMChangeCBChain(Next.get(), &last);
+  QCOMPARE(Window->NextViewer, static_cast<TClipboardViewer*>(&last));
+  QCOMPARE(Next->Changes.size(), size_t{1});
+  Services->Board.OtherProgramCopies(std::string("heal"));
+  QCOMPARE(last.Draws, 1);
+  QCOMPARE(Next->Draws, 0);
+  Window->NextViewer = Next.get();
+}
+
+void TmfClipboardTest::leavingTheChain() {
+  Window.reset();
+  // The chain is closed behind the window: notices reach the viewer that followed it.
+  Services->Board.OtherProgramCopies(std::string("heal"));
+  QCOMPARE(Next->Draws, 1);
+}
+
+QTEST_MAIN(TmfClipboardTest)
+#include "tmf_clipboard_test.moc"

@@ -1,0 +1,192 @@
+// The search view: the search action's row rules, exact matches and their copies, the box's
+// keys, its lower case and its bold state.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "window_fixture.h"
+
+class TmfSearchTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void exactMatchesAndCopies_data();
+  void exactMatchesAndCopies();
+  void noResultRow();
+  void foundWithoutExactMatch();
+  void enterAndEscape();
+  void typedCharacters_data();
+  void typedCharacters();
+  void textSetOrPastedKeepsAccentsInLowerCase_data();
+  void textSetOrPastedKeepsAccentsInLowerCase();
+  void changeTurnsBoldOff();
+  void noLengthLimit();
+
+ private:
+  void Type(const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, Window->ForSearch, Qt::Key_unknown, QString(c),
+                          Qt::NoModifier);
+  }
+  void Query(const char* utf8) {
+    Window->SetQueryText(Cp(utf8));
+    Window->Search->click();
+  }
+
+  std::unique_ptr<TProgramFolder> Folder;
+  std::unique_ptr<TScriptedServices> Services;
+  std::unique_ptr<TMF> Window;
+};
+
+void TmfSearchTest::init() {
+  Folder = std::make_unique<TProgramFolder>();
+  Folder->WriteGlossary();
+  Services = std::make_unique<TScriptedServices>();
+  Window = StartWindow(*Folder, *Services);
+  QVERIFY(Window->isEnabled());
+  Services->Board.Puts.clear();
+}
+
+void TmfSearchTest::cleanup() {
+  Window.reset();
+  Services.reset();
+  Folder.reset();
+}
+
+void TmfSearchTest::exactMatchesAndCopies_data() {
+  QTest::addColumn<bool>("copy");
+  QTest::newRow("copy option on") << true;
+  QTest::newRow("copy option off") << false;
+}
+
+void TmfSearchTest::exactMatchesAndCopies() {
+  QFETCH(bool, copy);
+  Window->ClipConn2->setChecked(copy);
+  Query("SWORD");
+
+  QCOMPARE(Window->Found().size(), size_t{4});
+  QCOMPARE(GridRows(*Window)[0][0], std::string("Fire sword"));
+  // The exact matches, in master order; the last one ends current.
+  QCOMPARE(Window->CurrentRow(), 3);
+  QVERIFY(Window->TheList->selectionModel()->isRowSelected(3, {}));
+  const std::vector<std::string> copied =
+      copy ? std::vector<std::string>{Cp("Meč"), Cp("Kouzelný meč"), Cp("meč malý")}
+           : std::vector<std::string>{};
+  QCOMPARE(Services->Board.Puts, copied);
+  QVERIFY(Window->ForSearch->font().bold());
+}
+
+void TmfSearchTest::noResultRow() {
+  Query("xyz");
+  QCOMPARE(Window->TheList->model()->rowCount(), 1);
+  QVERIFY(Window->Found().empty());
+  for (int column = 0; column < 3; ++column)
+    QVERIFY(Window->TheList->model()->index(0, column).data().toString().isEmpty());
+  QCOMPARE(Window->CurrentRow(), 0);
+  QVERIFY(Window->ForSearch->font().bold());
+  QVERIFY(Services->Board.Puts.empty());
+  Window->CopyTranslation();
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{""});
+}
+
+void TmfSearchTest::foundWithoutExactMatch() {
+  Query("fire");
+  QCOMPARE(Window->Found().size(), size_t{2});
+  QCOMPARE(Window->CurrentRow(), 0);
+  QVERIFY(Services->Board.Puts.empty());
+  QVERIFY(Window->ForSearch->font().bold());
+}
+
+void TmfSearchTest::enterAndEscape() {
+  Window->SetQueryText("heal");
+  QTest::keyClick(Window->ForSearch, Qt::Key_Return);
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("heal"));
+  QCOMPARE(Window->Found().size(), size_t{1});
+  QVERIFY(Window->ForSearch->font().bold());
+
+  Query("sword");
+  QCOMPARE(Window->CurrentRow(), 3);
+  QTest::keyClick(Window->ForSearch, Qt::Key_Escape);
+  // Every entry listed; the current row stays; the box is empty and normal.
+  QVERIFY(Window->ForSearch->text().isEmpty());
+  QCOMPARE(Window->Found().size(), size_t{7});
+  QCOMPARE(Window->CurrentRow(), 3);
+  QVERIFY(!Window->ForSearch->font().bold());
+
+  // Enter on the empty box: every entry, the font stays normal.
+  QTest::keyClick(Window->ForSearch, Qt::Key_Enter);
+  QCOMPARE(Window->Found().size(), size_t{7});
+  QVERIFY(!Window->ForSearch->font().bold());
+}
+
+void TmfSearchTest::typedCharacters_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("box");
+  QTest::newRow("capital C caron") << QStringLiteral("Č") << QStringLiteral("c");
+  QTest::newRow("capital S cedilla") << QStringLiteral("Ş") << QStringLiteral("s");
+  QTest::newRow("small r caron") << QStringLiteral("ř") << QStringLiteral("r");
+  QTest::newRow("u ring") << QStringLiteral("ů") << QStringLiteral("u");
+  QTest::newRow("sharp s kept") << QStringLiteral("ß") << QStringLiteral("ß");
+  QTest::newRow("multiplication sign kept") << QStringLiteral("×") << QStringLiteral("×");
+  QTest::newRow("capital letters lowered") << QStringLiteral("AbC") << QStringLiteral("abc");
+  QTest::newRow("outside the code page") << QStringLiteral("Ж") << QStringLiteral("?");
+}
+
+void TmfSearchTest::typedCharacters() {
+  QFETCH(QString, typed);
+  QFETCH(QString, box);
+  Type(typed);
+  QCOMPARE(Window->ForSearch->text(), box);
+}
+
+void TmfSearchTest::textSetOrPastedKeepsAccentsInLowerCase_data() {
+  QTest::addColumn<bool>("paste");
+  QTest::newRow("set by the program") << false;
+  QTest::newRow("pasted") << true;
+}
+
+void TmfSearchTest::textSetOrPastedKeepsAccentsInLowerCase() {
+  QFETCH(bool, paste);
+  if (paste) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("Čas ŘEKA"));
+    Window->ForSearch->paste();
+  } else {
+    Window->ForSearch->setText(QStringLiteral("Čas ŘEKA"));
+  }
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("čas řeka"));
+  QCOMPARE(Window->QueryText(), Cp("čas řeka"));
+}
+
+void TmfSearchTest::changeTurnsBoldOff() {
+  Query("heal");
+  QVERIFY(Window->ForSearch->font().bold());
+  // The same text again is no change.
+  Window->SetQueryText("heal");
+  QVERIFY(Window->ForSearch->font().bold());
+  Type("s");
+  QVERIFY(!Window->ForSearch->font().bold());
+  // The grid still shows the previous result until the next search.
+  QCOMPARE(Window->Found().size(), size_t{1});
+  QTest::keyClick(Window->ForSearch, Qt::Key_Return);
+  QVERIFY(Window->ForSearch->font().bold());
+  QVERIFY(Window->Found().empty());
+  QTest::keyClick(Window->ForSearch, Qt::Key_Backspace);
+  QVERIFY(!Window->ForSearch->font().bold());
+}
+
+void TmfSearchTest::noLengthLimit() {
+  const std::string longText(40000, 'a');
+  Window->SetQueryText(longText);
+  QCOMPARE(Window->QueryText(), longText);
+  Window->Search->click();
+  QVERIFY(Window->Found().empty());
+}
+
+QTEST_MAIN(TmfSearchTest)
+#include "tmf_search_test.moc"

@@ -1,0 +1,245 @@
+// The settings panel and the save at closing: panel geometry and size lock, the search places,
+// sections taken in and out, options acting before the panel is applied, and what a close
+// stores (with the panel shown, maximised, or when the file can't be written).
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/ini_file.h"
+#include "window_fixture.h"
+
+Q_DECLARE_METATYPE(TRect)
+
+namespace {
+
+TRect Bounds(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+TRect CentredOnDesktop(int width, int height) {
+  const TRect d = TMF::DesktopRect();
+  const int left = d.Left + (d.Right - d.Left - width) / 2;
+  const int top = d.Top + (d.Bottom - d.Top - height) / 2;
+  return Bounds(left, top, width, height);
+}
+
+TRect StoredBounds(const std::string& iniPath) {
+  const TIniFile ini(iniPath);
+  const int left = ini.ReadInteger("Restore", "Left", -1);
+  const int top = ini.ReadInteger("Restore", "Top", -1);
+  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
+                ini.ReadInteger("Restore", "Height", -1));
+}
+
+}  // namespace
+
+class TmfSettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void panelGeometry_data();
+  void panelGeometry();
+  void secondClickRemembersThePanelsBounds();
+  void oneSearchPlaceAlwaysChecked();
+  void sectionsTakeEffectWhenApplied();
+  void optionsActBeforeApplying();
+  void menuItems();
+  void enteringTheBoxApplies();
+  void closeWithPanelShown();
+  void maximisedClose();
+  void failedSaveStillCloses();
+
+ private:
+  std::unique_ptr<TProgramFolder> Folder;
+  std::unique_ptr<TScriptedServices> Services;
+  std::unique_ptr<TMF> Window;
+};
+
+void TmfSettingsTest::init() {
+  Folder = std::make_unique<TProgramFolder>();
+  Folder->WriteGlossary();
+  Services = std::make_unique<TScriptedServices>();
+  Window = StartWindow(*Folder, *Services);
+  QVERIFY(Window->isEnabled());
+}
+
+void TmfSettingsTest::cleanup() {
+  SetIniWriteFaultHook(nullptr);
+  Window.reset();
+  Services.reset();
+  Folder.reset();
+}
+
+void TmfSettingsTest::panelGeometry_data() {
+  QTest::addColumn<TRect>("before");
+  QTest::addColumn<TRect>("withPanel");
+  QTest::newRow("400 x 310") << Bounds(10, 20, 400, 310) << CentredOnDesktop(360, 300);
+  QTest::newRow("355 x 330") << Bounds(30, 40, 355, 330) << Bounds(30, 40, 355, 330);
+  QTest::newRow("300 x 500") << Bounds(15, 25, 300, 500) << CentredOnDesktop(360, 300);
+  QTest::newRow("500 x 400") << Bounds(5, 6, 500, 400) << Bounds(5, 6, 500, 400);
+}
+
+void TmfSettingsTest::panelGeometry() {
+  QFETCH(TRect, before);
+  QFETCH(TRect, withPanel);
+  Window->SetFrameBounds(before);
+  QTRY_COMPARE(Window->FrameBounds(), before);
+
+  Window->Settings->click();
+  QCOMPARE(Window->FrameBounds(), withPanel);
+  QVERIFY(!Window->SetP->isHidden());
+  QVERIFY(Window->TheList->isHidden());
+  // Locked: the window can be moved but not resized.
+  QCOMPARE(Window->minimumSize(), Window->size());
+  QCOMPARE(Window->maximumSize(), Window->size());
+  QCOMPARE(Window->RestoreBounds, before);
+
+  Window->SetOK->click();
+  QTRY_COMPARE(Window->FrameBounds(), before);
+  QVERIFY(Window->SetP->isHidden());
+  QVERIFY(!Window->TheList->isHidden());
+  QCOMPARE(Window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  const QSize frame = Window->frameGeometry().size() - Window->size();
+  QCOMPARE(Window->minimumSize() + frame, QSize(250, 200));
+}
+
+void TmfSettingsTest::secondClickRemembersThePanelsBounds() {
+  Window->SetFrameBounds(Bounds(10, 20, 400, 310));
+  Window->Settings->click();
+  Window->move(40, 50);
+  Window->Settings->click();
+  // Not a toggle: the panel stays, its bounds are remembered, and it is centred again.
+  QVERIFY(!Window->SetP->isHidden());
+  QCOMPARE(Window->RestoreBounds, Bounds(40, 50, 360, 300));
+  QCOMPARE(Window->FrameBounds(), CentredOnDesktop(360, 300));
+}
+
+void TmfSettingsTest::oneSearchPlaceAlwaysChecked() {
+  Window->SearchWhat2->setChecked(false);
+  QVERIFY(Window->SearchWhat1->isChecked());
+  Window->SearchWhat1->setChecked(false);
+  QVERIFY(Window->SearchWhat2->isChecked());
+  QVERIFY(!Window->SearchWhat1->isChecked());
+  Window->SearchWhat2->setChecked(false);
+  QVERIFY(Window->SearchWhat1->isChecked());
+}
+
+void TmfSettingsTest::sectionsTakeEffectWhenApplied() {
+  const auto all = GridRows(*Window);
+  Window->Settings->click();
+  Window->SearchWhere1->item(1)->setCheckState(Qt::Unchecked);
+  Window->Search->click();
+  QCOMPARE(GridRows(*Window), all);
+
+  Window->SetOK->click();
+  std::vector<std::vector<std::string>> items;
+  for (const auto& row : all)
+    if (row[2] == Cp("Předměty")) items.push_back(row);
+  QCOMPARE(GridRows(*Window), items);
+
+  Window->Settings->click();
+  Window->SearchWhere1->item(1)->setCheckState(Qt::Checked);
+  Window->SetOK->click();
+  QCOMPARE(GridRows(*Window), all);
+
+  Window->Settings->click();
+  Window->SWMnone->trigger();
+  Window->SetOK->click();
+  QVERIFY(Window->Master.empty());
+  Window->SetQueryText("sword");
+  Window->Search->click();
+  QCOMPARE(Window->TheList->model()->rowCount(), 1);
+  QVERIFY(Window->Found().empty());
+}
+
+void TmfSettingsTest::optionsActBeforeApplying() {
+  Window->Settings->click();
+  Window->SearchHow1->setChecked(true);
+  Window->SearchWhat1->setChecked(false);
+  Window->SetQueryText(Cp("meč"));
+  Window->Search->click();
+  // Translations beginning with "meč" only; the panel stays shown.
+  std::vector<std::string> translations;
+  for (const auto& row : GridRows(*Window)) translations.push_back(row[1]);
+  QCOMPARE(translations, (std::vector<std::string>{Cp("Meč"), Cp("meč malý")}));
+  QVERIFY(!Window->SetP->isHidden());
+}
+
+void TmfSettingsTest::menuItems() {
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SWMinvert->trigger();
+  QCOMPARE(Window->SearchWhere1->item(0)->checkState(), Qt::Checked);
+  QCOMPARE(Window->SearchWhere1->item(1)->checkState(), Qt::Unchecked);
+  Window->SWMall->trigger();
+  QCOMPARE(Window->SearchWhere1->item(1)->checkState(), Qt::Checked);
+  Window->SWMnone->trigger();
+  QCOMPARE(Window->SearchWhere1->item(0)->checkState(), Qt::Unchecked);
+  QCOMPARE(Window->SWMall->text(), QStringLiteral("Označit vše"));
+  QCOMPARE(Window->SWMnone->text(), QStringLiteral("Odznačit vše"));
+  QCOMPARE(Window->SWMinvert->text(), QStringLiteral("Otočit označení"));
+}
+
+void TmfSettingsTest::enteringTheBoxApplies() {
+  Window->Settings->click();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(Window->ForSearch, &focusIn);
+  QVERIFY(Window->SetP->isHidden());
+  QCOMPARE(Window->Found().size(), size_t{3});
+  // With the grid shown, entering the box does nothing.
+  QCoreApplication::sendEvent(Window->ForSearch, &focusIn);
+  QCOMPARE(Window->Found().size(), size_t{3});
+}
+
+void TmfSettingsTest::closeWithPanelShown() {
+  Window->SetFrameBounds(Bounds(10, 20, 400, 310));
+  QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 400, 310));
+  Window->Settings->click();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->ClipConn1->setChecked(false);
+  Window->SetQueryText("heal");
+  QVERIFY(Window->close());
+
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(10, 20, 400, 310));
+  const TIniFile ini(Folder->IniPath());
+  QCOMPARE(ini.ReadString("Options", Cp("Předměty"), "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Options", "Kouzla", "?"), std::string("1"));
+  QCOMPARE(ini.ReadString("Options", "PasteFromClipboard", "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Restore", "Maximized", "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Restore", "SearchedWord", "?"), std::string("heal"));
+  QCOMPARE(ini.ReadInteger("Restore", "TranWidth", -1), 139);
+}
+
+void TmfSettingsTest::maximisedClose() {
+  Window->SetFrameBounds(Bounds(50, 60, 400, 340));
+  QTRY_COMPARE(Window->FrameBounds(), Bounds(50, 60, 400, 340));
+  Window->showMaximized();
+  QTRY_VERIFY(Window->isMaximized());
+  QVERIFY(Window->close());
+
+  const TIniFile ini(Folder->IniPath());
+  QCOMPARE(ini.ReadString("Restore", "Maximized", "?"), std::string("1"));
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(50, 60, 400, 340));
+}
+
+void TmfSettingsTest::failedSaveStillCloses() {
+  Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
+  SetIniWriteFaultHook([](TIniWriteStep step) { return step == TIniWriteStep::Rename; });
+  QVERIFY(Window->close());
+
+  const QString expected = QStringLiteral("Unable to write to ") +
+                           QString::fromStdString(Folder->IniPath()) + QStringLiteral(".");
+  QCOMPARE(Services->Errors, std::vector<QString>{expected});
+  QVERIFY(!Window->isVisible());
+  QCOMPARE(Folder->Read("trelvana.ini"), std::string("[Restore]\r\nSearchedWord=old\r\n"));
+}
+
+QTEST_MAIN(TmfSettingsTest)
+#include "tmf_settings_test.moc"
