@@ -38,7 +38,7 @@ class QtClipboardTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("ascii") << "Health Potion" << QByteArray("Health Potion");
-    QTest::newRow("czech") << u"Kůň Řeřicha"_qs << QByteArray("K\xF9\xF2 \xD8" "e\xF8icha");
+    QTest::newRow("czech") << u"Kůň Řeřicha"_qs << QByteArray("K\xF9\xF2 \xD8\x65\xF8icha");
     QTest::newRow("emoji") << u"a\U0001F600b"_qs << QByteArray("a?b");
     QTest::newRow("cyrillic") << u"Дом"_qs << QByteArray("???");
     QTest::newRow("cut at NUL") << QString::fromUtf16(u"ab\0cd", 5) << QByteArray("ab");
@@ -126,7 +126,7 @@ class QtClipboardTest : public QObject {
     qInfo("10 MB read in %lld ms", static_cast<long long>(timer.elapsed()));
     QVERIFY(read.has_value());
     QCOMPARE(read->size(), size_t(text.size()));
-    QCOMPARE(read->substr(0, 9), std::string("\xD8" "e\xF8icha, "));
+    QCOMPARE(read->substr(0, 9), std::string("\xD8\x65\xF8icha, "));
   }
 };
 

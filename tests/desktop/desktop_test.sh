@@ -1,0 +1,493 @@
+#!/usr/bin/env bash
+# desktop_test.sh CASE: one end-to-end case of the real program on a real X server.
+#
+# Each case starts its own Xvfb (no window manager), copies the executable into a fresh program
+# folder with a glossary (never the folder beside build/trelvana, so its settings file is never
+# touched), and works the clipboard with xclip and x_helper as other programs would, and the
+# keyboard and mouse with xdotool. It looks at the program from outside only: the clipboard,
+# its window, and the settings file that closing the window writes.
+#
+# Environment: TRELVANA_EXE, X_HELPER, SAMPLE_TEXTS (data/Texts), SHOTS (screenshot folder),
+# GENERATOR (bench/generate_glossary, for the case "latency_1m").
+set -uo pipefail
+
+case_name=${1:?usage: desktop_test.sh CASE}
+for tool in Xvfb xclip xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trelvana_desktop.XXXXXX")
+prog="$work/prog"
+ini="$prog/trelvana.ini"
+xvfb_pid=""
+app_pid=""
+failed=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  # Ending the server ends every client of it, xclip and x_helper children included.
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failed=1
+  if [ -n "${DISPLAY:-}" ] && [ -n "${SHOTS:-}" ]; then
+    mkdir -p "$SHOTS"
+    "$X_HELPER" shot Trelvana "$SHOTS/failed-$case_name.png" 2>/dev/null &&
+      echo "  window saved in $SHOTS/failed-$case_name.png"
+    echo "  windows titled Trelvana: $("$X_HELPER" find Trelvana | wc -l)"
+  fi
+  if [ -s "$work/app.log" ]; then
+    echo "  program output:"
+    sed 's/^/    /' "$work/app.log"
+  fi
+}
+
+start_x() {
+  local fifo="$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$fifo" ] && grep -q '^[0-9]' "$fifo" && break
+    sleep 0.02
+  done
+  local number
+  number=$(head -n1 "$fifo" | tr -dc 0-9)
+  [ -n "$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$number"
+}
+
+# A program folder with the executable and a copy of `$1` as its Texts folder.
+make_program_folder() {
+  mkdir -p "$prog"
+  cp "$TRELVANA_EXE" "$prog/trelvana"
+  cp -r "$1" "$prog/Texts"
+}
+
+# Writes the settings file from UTF-8 lines, converted to Windows-1250 with CR LF.
+write_settings() {
+  printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1250 >"$ini"
+}
+
+# The settings file's "Section/Key=value" lines, in UTF-8.
+settings_lines() {
+  iconv -f CP1250 -t UTF-8 "$ini" | tr -d '\r' |
+    awk '/^\[/ { section = substr($0, 2, index($0, "]") - 2); next } /=/ { print section "/" $0 }'
+}
+
+# The stored value of "Section/Key".
+stored() {
+  settings_lines | awk -v key="$1=" 'index($0, key) == 1 { print substr($0, length(key) + 1) }'
+}
+
+start_app() {
+  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
+    "$prog/trelvana" >"$work/app.log" 2>&1 &
+  app_pid=$!
+}
+
+# Waits until the window stands at the stored bounds 100,100: the start-up sequence moves it
+# there as its last step, right before it enables the window.
+wait_started() {
+  "$X_HELPER" wait Trelvana "${1:-10000}" 100 100 >/dev/null ||
+    { fail "the window did not finish its start-up"; return 1; }
+  return 0
+}
+
+main_window() { "$X_HELPER" wait Trelvana 5000 | head -n1; }
+
+# Only the main window carries the title: an error box would be a second one.
+expect_no_error_box() {
+  local n
+  n=$("$X_HELPER" find Trelvana | wc -l)
+  [ "$n" -eq 1 ] || fail "$n windows titled Trelvana (an error box?)"
+}
+
+copy() { printf '%s' "$1" | xclip -selection clipboard -i; }
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
+# Milliseconds since the epoch.
+now_ms() {
+  local us=${EPOCHREALTIME//[!0-9]/}
+  echo $((us / 1000))
+}
+
+# Waits up to $2 seconds for the clipboard to hold $1.
+wait_clipboard() {
+  local end=$(($(now_ms) + ${2:-1} * 1000)) now
+  while :; do
+    now=$(clipboard)
+    [ "$now" = "$1" ] && return 0
+    [ "$(now_ms)" -lt $end ] || break
+    sleep 0.02
+  done
+  fail "clipboard holds '$now', expected '$1' within ${2:-1} s"
+  return 1
+}
+
+# Expects the clipboard to hold $1 for $2 seconds.
+expect_clipboard_stays() {
+  local end=$(($(now_ms) + $2 * 1000)) now
+  while [ "$(now_ms)" -lt $end ]; do
+    now=$(clipboard)
+    [ "$now" = "$1" ] || { fail "clipboard changed to '$now', expected it to stay '$1'"; return 1; }
+    sleep 0.1
+  done
+  return 0
+}
+
+# Closes the window as a window manager's close button does and waits for the program to end.
+close_app() {
+  "$X_HELPER" close Trelvana || { fail "no window to close"; return 1; }
+  for _ in $(seq 250); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the program did not end after WM_DELETE_WINDOW"
+    return 1
+  fi
+  wait "$app_pid"
+  local rc=$?
+  app_pid=""
+  [ $rc -eq 0 ] || fail "the program ended with status $rc"
+  [ -f "$ini" ] || fail "closing wrote no settings file"
+}
+
+expect_stored() {
+  local got
+  got=$(stored "$1")
+  [ "$got" = "$2" ] || fail "stored $1 is '$got', expected '$2'"
+}
+
+# Clicks at x,y within the main window.
+click() {
+  local id
+  id=$(main_window | cut -d' ' -f1)
+  xdotool mousemove --window "$id" --sync "$1" "$2" click 1
+}
+
+# Gives the main window the keyboard and presses keys.
+keys() {
+  local id
+  id=$(main_window | cut -d' ' -f1)
+  xdotool windowfocus --sync "$id" key --clearmodifiers "$@"
+}
+
+# Settings that place the window at 100,100 at the end of start-up, plus extra lines.
+settings_at_100() {
+  local restore=() options=() line
+  for line in "$@"; do
+    case "$line" in
+    Restore/*) restore+=("${line#Restore/}") ;;
+    *) options+=("$line") ;;
+    esac
+  done
+  write_settings "[Options]" "${options[@]}" "[Restore]" "Left=100" "Top=100" "Width=355" \
+    "Height=330" "${restore[@]}"
+}
+
+# Rows of the grid, at the design size: the grid starts 32 pixels down, rows are 20 high.
+row_y() { echo $((32 + 20 * $1 + 10)); }
+
+# ---- cases
+
+# A term copied elsewhere comes back as its translation; the box takes the term.
+case_copy_term() {
+  settings_at_100
+  start_app
+  wait_started || return
+  copy "Horse"
+  wait_clipboard "Kůň" 1
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "horse"
+}
+
+# Czech letters in both directions: out as Unicode text, in from Unicode text (lower-cased in
+# the box); a term without an exact match leaves the clipboard as the other program set it.
+# Text is cut at a NUL; characters that Windows-1250 lacks become "?".
+case_czech_round_trip() {
+  settings_at_100
+  start_app
+  wait_started || return
+  copy "Flail"
+  wait_clipboard "Řemdih" 1
+  copy "Řemdih"
+  expect_clipboard_stays "Řemdih" 1
+  close_app && expect_stored Restore/SearchedWord "řemdih"
+  start_app
+  wait_started || return
+  printf 'Horse\0Knight' | xclip -selection clipboard -i
+  wait_clipboard "Kůň" 1
+  copy "Дом😀"
+  expect_clipboard_stays "Дом😀" 1
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "????"
+}
+
+# Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
+# copy and a picture are no clipboard text: they leave the box as the user typed it.
+case_no_exact_match() {
+  settings_at_100
+  start_app
+  wait_started || return
+  "$X_HELPER" own --for 3000 "Sword of" || fail "x_helper could not own the clipboard"
+  expect_clipboard_stays "Sword of" 1
+  click 100 15
+  keys ctrl+a c a t
+  printf 'Horse' | xclip -selection primary -i
+  # x_helper gives up the clipboard: the change carries no text.
+  for _ in $(seq 150); do
+    [ "$("$X_HELPER" owner)" = 0 ] && break
+    sleep 0.02
+  done
+  [ "$("$X_HELPER" owner)" = 0 ] || fail "the clipboard still has an owner"
+  printf '\x89PNG\r\n\x1a\n' | xclip -selection clipboard -t image/png -i
+  sleep 0.5
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "cat"
+}
+
+# Two copies by other programs in quick succession: the program may answer the first with the
+# second's text; X11 then refuses its late write, which must not show an error.
+case_quick_copies() {
+  settings_at_100
+  start_app
+  wait_started || return
+  local i
+  for i in 1 2 3 4 5; do
+    copy "Knight"
+    copy "Horse"
+    wait_clipboard "Kůň" 1
+  done
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "horse"
+}
+
+# Ctrl+C copies the selected row's translation; Ctrl+V searches the clipboard, also with the
+# clipboard search off.
+case_grid_keys() {
+  settings_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=horse"
+  start_app
+  wait_started || return
+  # The first search's exact match "Horse" was copied as the start-up ended.
+  wait_clipboard "Kůň" 1
+  # Rows: Horse, Horse riding, Horseshoe, Warhorse. Select the third one and copy it.
+  click 60 "$(row_y 3)"
+  keys ctrl+c
+  wait_clipboard "Podkova" 1
+  copy "Warhorse"
+  expect_clipboard_stays "Warhorse" 1
+  click 60 "$(row_y 1)"
+  keys ctrl+v
+  wait_clipboard "Válečný oř" 1
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "warhorse"
+}
+
+# With "Vyhledávat slova ze schránky" off a copy elsewhere is not searched.
+case_clipboard_search_off() {
+  settings_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=cat"
+  start_app
+  wait_started || return
+  wait_clipboard "Kočka" 1
+  copy "Horse"
+  expect_clipboard_stays "Horse" 2
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "cat" && expect_stored Options/PasteFromClipboard 0
+}
+
+# After its own copy the program stays idle: no search of its own translation, no further
+# write, also when the translation equals the term.
+case_idle_after_own_copy() {
+  settings_at_100
+  start_app
+  wait_started || return
+  copy "Knight"
+  wait_clipboard "Rytíř" 1 || return
+  local owner stamp
+  owner=$("$X_HELPER" owner)
+  stamp=$("$X_HELPER" stamp)
+  expect_clipboard_stays "Rytíř" 2
+  [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program wrote the clipboard again"
+  # "Hydra" translates as "Hydra": searching its own copy would copy it again and again.
+  copy "Hydra"
+  for _ in $(seq 50); do
+    [ "$("$X_HELPER" owner)" = "$owner" ] && break
+    sleep 0.02
+  done
+  [ "$("$X_HELPER" owner)" = "$owner" ] || fail "the program did not copy the translation of Hydra"
+  stamp=$("$X_HELPER" stamp)
+  sleep 2
+  [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program copied 'Hydra' more than once"
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "hydra"
+}
+
+# Text on the clipboard before the start is the first search; a first close writes every key.
+case_clipboard_before_start() {
+  copy "Horse"
+  start_app
+  wait_clipboard "Kůň" 5 || return
+  expect_no_error_box
+  close_app || return
+  local expected
+  expected=$(
+    cat <<'EOF'
+Options/OrigSearch=1
+Options/TranSearch=1
+Options/FullTextSearch=1
+Options/PasteFromClipboard=1
+Options/CopyToClipboard=1
+Options/TextFileCounts=1
+Options/Předměty=1
+Options/Kouzla=1
+Options/Místa=1
+Options/Bytosti=1
+Options/Rozhraní=1
+Restore/Maximized=0
+Restore/Left=462
+Restore/Top=347
+Restore/Width=355
+Restore/Height=330
+Restore/OrigWidth=130
+Restore/TranWidth=139
+Restore/SectWidth=66
+Restore/SearchedWord=horse
+EOF
+  )
+  [ "$(settings_lines)" = "$expected" ] ||
+    fail "settings file after a first start:"$'\n'"$(settings_lines)"$'\n'"expected:"$'\n'"$expected"
+}
+
+# Closing the window writes back what was stored, changed values included; the section states
+# follow the check list.
+case_close_writes_settings() {
+  write_settings "[Options]" "OrigSearch=1" "TranSearch=0" "FullTextSearch=0" \
+    "PasteFromClipboard=1" "CopyToClipboard=0" "Kouzla=0" "Gone=1" \
+    "[Restore]" "Left=100" "Top=100" "Width=420" "Height=360" "OrigWidth=150" "TranWidth=160" \
+    "SectWidth=70" "SearchedWord=Sword"
+  start_app
+  wait_started || return
+  local geometry
+  geometry=$(main_window | cut -d' ' -f4,5)
+  [ "$geometry" = "420 360" ] || fail "window is $geometry, expected the stored 420 x 360"
+  expect_no_error_box
+  close_app || return
+  local expected
+  expected=$(
+    cat <<'EOF'
+Options/OrigSearch=1
+Options/TranSearch=0
+Options/FullTextSearch=0
+Options/PasteFromClipboard=1
+Options/CopyToClipboard=0
+Options/TextFileCounts=0
+Options/Předměty=1
+Options/Kouzla=0
+Options/Místa=1
+Options/Bytosti=1
+Options/Rozhraní=1
+Restore/Maximized=0
+Restore/Left=100
+Restore/Top=100
+Restore/Width=420
+Restore/Height=360
+Restore/OrigWidth=150
+Restore/TranWidth=160
+Restore/SectWidth=70
+Restore/SearchedWord=sword
+EOF
+  )
+  [ "$(settings_lines)" = "$expected" ] ||
+    fail "settings file:"$'\n'"$(settings_lines)"$'\n'"expected:"$'\n'"$expected"
+}
+
+# A copy that a password manager marks as secret is neither searched nor stored.
+case_password_secret() {
+  settings_at_100
+  start_app
+  wait_started || return
+  # The same way of copying without the mark is searched.
+  "$X_HELPER" own "Horse" || fail "x_helper could not own the clipboard"
+  wait_clipboard "Kůň" 1
+  "$X_HELPER" own --hint secret "Knight" || fail "x_helper could not own the clipboard"
+  expect_clipboard_stays "Knight" 1
+  expect_no_error_box
+  close_app || return
+  expect_stored Restore/SearchedWord "horse"
+  ! iconv -f CP1250 -t UTF-8 "$ini" | grep -qi knight || fail "the secret is in the settings file"
+}
+
+# 10 MB of text on the clipboard: no crash, and the program answers the next copy.
+case_ten_megabytes() {
+  settings_at_100
+  start_app
+  wait_started || return
+  local start
+  start=$(now_ms)
+  head -c 10000000 /dev/zero | tr '\0' 'a' | xclip -selection clipboard -i
+  # Let the program take the whole text before the next copy replaces it.
+  sleep 1
+  copy "Horse"
+  wait_clipboard "Kůň" 30 || return
+  echo "10 MB copied, 1 s later a term: translated $(($(now_ms) - start - 1000)) ms after the term"
+  expect_no_error_box
+  close_app && expect_stored Restore/SearchedWord "horse"
+}
+
+# Screenshots of the window after start-up and with the settings panel open.
+case_screenshots() {
+  settings_at_100 "Restore/SearchedWord=potion"
+  start_app
+  wait_started || return
+  mkdir -p "$SHOTS"
+  sleep 0.3
+  "$X_HELPER" shot Trelvana "$SHOTS/main.png" || fail "no screenshot of the main window"
+  # "Nastavení" keeps its distance to the right edge: 7 pixels at the design width of 347.
+  local width
+  width=$(main_window | cut -d' ' -f4)
+  click $((width - 7 - 31)) 15
+  sleep 0.5
+  "$X_HELPER" shot Trelvana "$SHOTS/settings.png" || fail "no screenshot of the settings panel"
+  echo "screenshots: $SHOTS/main.png $SHOTS/settings.png"
+  expect_no_error_box
+  close_app
+}
+
+# From another program's copy to the translation on the clipboard, with 1,000,000 entries.
+case_latency_1m() {
+  "$GENERATOR" "$work/texts" 1000000 20 >/dev/null || { fail "generator failed"; return; }
+  make_program_folder "$work/texts"
+  settings_at_100
+  local t0
+  t0=$(now_ms)
+  start_app
+  wait_started 60000 || return
+  echo "start-up with 1M entries: $(($(now_ms) - t0)) ms (to the window at its stored bounds)"
+  # Terms that occur once in the whole glossary, and their translations, in UTF-8.
+  local pairs
+  pairs=$(cat "$prog"/Texts/*.txt | tr -d '\r' | LC_ALL=C awk -F'\t' '
+    !/^\// && NF >= 2 { k = toupper($1); n[k]++; t[k] = $2; o[k] = $1 }
+    END { for (k in n) if (n[k] == 1 && length(k) > 12) print o[k] "\t" t[k] }' |
+    LC_ALL=C sort | awk 'NR % 9973 == 1' | head -n 5 | iconv -f CP1250 -t UTF-8)
+  [ -n "$pairs" ] || { fail "no unique terms found"; return; }
+  local orig tran
+  while IFS=$'\t' read -r orig tran; do
+    printf '%s: ' "$orig"
+    "$X_HELPER" time-copy "$orig" "$tran" 5000 ||
+      fail "no translation for '$orig'"
+  done <<<"$pairs"
+  expect_no_error_box
+  close_app
+}
+
+start_x
+[ "$case_name" = latency_1m ] || make_program_folder "$SAMPLE_TEXTS"
+"case_$case_name"
+if [ $failed -eq 0 ]; then echo "PASS: $case_name"; fi
+exit $failed
