@@ -11,7 +11,7 @@
 #include "platform/anchors.h"
 #include "platform/lower_case_validator.h"
 #include "platform/qt_app_services.h"
-#include "window_fixture.h"
+#include "platform/scripted_services.h"
 
 namespace {
 
