@@ -60,18 +60,18 @@ int OpenForReading(const std::string& path, off_t& size) {
   return fd;
 }
 
-// Room for the entries of a whole file, guessed from the line ends of its first chunk, so
-// that a big section is not copied again and again as it grows.
-void ReserveItems(TTLlist& section, std::string_view firstChunk, off_t fileSize) {
-  size_t lines = static_cast<size_t>(std::count(firstChunk.begin(), firstChunk.end(), '\n')) + 1;
+// Room for the entries of a whole file, guessed from the entries that its first chunk made (and
+// the line it ended in), so that a big section is not copied again and again as it grows.
+// Counting entries rather than line ends keeps a file of blank or comment lines from reserving
+// many times its size.
+void ReserveItems(TTLlist& section, size_t firstChunkBytes, off_t fileSize) {
   const size_t size = static_cast<size_t>(fileSize);
-  if (size > firstChunk.size()) {
-    // Every non-empty line takes at least two bytes with its line end.
-    lines = std::min(size / 2 + 1,
-                     static_cast<size_t>(static_cast<double>(lines) * static_cast<double>(size) /
-                                         static_cast<double>(firstChunk.size())));
-  }
-  section.Items.reserve(section.Items.size() + lines);
+  const size_t made = section.Items.size();
+  if (made == 0 || size <= firstChunkBytes) return;
+  // Every entry's line takes at least two bytes with its line end.
+  section.Items.reserve(std::min(
+      size / 2 + 1, static_cast<size_t>(static_cast<double>(made + 1) * static_cast<double>(size) /
+                                        static_cast<double>(firstChunkBytes))));
 }
 
 }  // namespace
@@ -98,10 +98,10 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
       cutter.Finish(add);
       break;
     }
-    const std::string_view chunk(buffer.get(), static_cast<size_t>(got));
-    if (first && index >= 0) ReserveItems(sections[static_cast<size_t>(index)], chunk, size);
+    if (!cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)), add)) break;
+    if (first && index >= 0)
+      ReserveItems(sections[static_cast<size_t>(index)], static_cast<size_t>(got), size);
     first = false;
-    if (!cutter.Feed(chunk, add)) break;
   }
   if (!file.Close()) Raise(errno, path);
 }

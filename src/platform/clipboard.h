@@ -27,7 +27,8 @@ class TClipboardText : public QObject {
   // Raises EClipboardError when the clipboard cannot be read.
   virtual std::optional<std::string> ReadText() = 0;
 
-  // Replaces the clipboard's contents with `text` (Windows-1250), marked as our own write.
+  // Replaces the clipboard's contents with `text` (Windows-1250) up to its first NUL, marked as
+  // our own write.
   // Raises EClipboardError when the clipboard cannot be written; it then keeps what it held.
   virtual void PutText(const std::string& text) = 0;
 

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <string_view>
+
 #include "platform/cp1250.h"
 
 namespace {
@@ -58,7 +60,9 @@ std::optional<std::string> TQtClipboard::ReadText() {
 
 void TQtClipboard::PutText(const std::string& text) {
   auto* data = new QMimeData;
-  data->setText(QString::fromStdString(cp1250::ToUtf8(text)));
+  // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.
+  const std::string_view offered = std::string_view(text).substr(0, text.find('\0'));
+  data->setText(QString::fromStdString(cp1250::ToUtf8(offered)));
   data->setData(kOwnMark, QByteArray("1"));
   const TFlagGuard guard(Writing);
   // X11 refuses the selection only to a write older than another program's later copy (Qt

@@ -48,7 +48,6 @@ class TSearchIndex {
 
   // One section's terms in normal form: Orig of item i is term 2i, Tran is term 2i + 1.
   struct TSectionText {
-    bool Indexed = false;
     bool HasLineFeed = false;   // some term holds '\n', so the blob's separators are ambiguous
     std::string Blob;           // every term followed by '\n', then zero padding for wide loads
     std::vector<size_t> Start;  // term k is Blob[Start[k], Start[k + 1] - 1); one extra at end
@@ -60,6 +59,12 @@ class TSearchIndex {
       return std::string_view(Blob.data() + Start[k], Start[k + 1] - Start[k] - 1);
     }
   };
+
+  // The master positions, ascending, of the entries whose tested terms match the normalised,
+  // non-empty query q.
+  std::vector<uint32_t> FilterFound(std::string_view q, const SearchOptions& options) const;
+  // The places in `found` (master positions) of the entries whose normalised Orig equals q.
+  std::vector<uint32_t> ExactMatches(const std::vector<uint32_t>& found, std::string_view q) const;
 
   // Sets the bits of the section's entries that hold every word (distinct, longest first).
   void ContainsSearch(const TSectionText& text, const std::vector<std::string_view>& words,

@@ -40,7 +40,6 @@ void TSearchIndex::AddSection(size_t index, const TTLlist& section) {
   if (Sections.size() <= index) Sections.resize(index + 1);
   TSectionText& text = Sections[index];
   text = TSectionText();
-  text.Indexed = true;
 
   size_t bytes = 0;
   for (const TTLitem& item : section.Items) bytes += item.Orig.size() + item.Tran.size() + 2;
@@ -140,20 +139,27 @@ void TSearchIndex::PrefixSearch(const TSectionText& text, std::string_view q,
 TSearchResult TSearchIndex::Search(std::string_view query, const SearchOptions& options) const {
   TSearchResult result;
   if (Master == nullptr || Master->empty()) return result;
-  const size_t n = Master->size();
   if (query.empty()) {
-    result.Found.resize(n);
-    for (size_t p = 0; p < n; ++p) result.Found[p] = static_cast<uint32_t>(p);
+    result.Found.resize(Master->size());
+    for (size_t p = 0; p < result.Found.size(); ++p) result.Found[p] = static_cast<uint32_t>(p);
     return result;
   }
-  if (!options.OrigSearch && !options.TranSearch) return result;
-
   const std::string q = NormalForm(query);
+  result.Found = FilterFound(q, options);
+  result.Exact = ExactMatches(result.Found, q);
+  return result;
+}
+
+std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
+                                                const SearchOptions& options) const {
+  std::vector<uint32_t> found;
+  if (!options.OrigSearch && !options.TranSearch) return found;
+  const size_t n = Master->size();
   std::vector<uint64_t> hits((n + 63) / 64, 0);
   if (options.FullTextSearch) {
     std::vector<std::string_view> words = search_detail::CutWords(q);
     for (std::string_view w : words)
-      if (w.empty()) return result;
+      if (w.empty()) return found;
     // A word given twice needs one occurrence, so test each once; the longest word is scanned
     // for, being the rarest, and the rest are tried longest first on the terms it leaves.
     std::sort(words.begin(), words.end(), [](std::string_view a, std::string_view b) {
@@ -170,16 +176,20 @@ TSearchResult TSearchIndex::Search(std::string_view query, const SearchOptions& 
 
   size_t count = 0;
   for (uint64_t word : hits) count += static_cast<size_t>(std::popcount(word));
-  result.Found.reserve(count);
+  found.reserve(count);
   for (size_t w = 0; w < hits.size(); ++w)
     for (uint64_t bits = hits[w]; bits != 0; bits &= bits - 1)
-      result.Found.push_back(
-          static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
+      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
+  return found;
+}
 
-  for (size_t f = 0; f < result.Found.size(); ++f) {
-    const TItemRef& ref = Master->Ref(result.Found[f]);
+std::vector<uint32_t> TSearchIndex::ExactMatches(const std::vector<uint32_t>& found,
+                                                 std::string_view q) const {
+  std::vector<uint32_t> exact;
+  for (size_t f = 0; f < found.size(); ++f) {
+    const TItemRef& ref = Master->Ref(found[f]);
     if (Sections[ref.Section].Term(2 * size_t{ref.Item}) == q)
-      result.Exact.push_back(static_cast<uint32_t>(f));
+      exact.push_back(static_cast<uint32_t>(f));
   }
-  return result;
+  return exact;
 }

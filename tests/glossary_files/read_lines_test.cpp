@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,29 @@
 #include "glossary_files/glossary_files.h"
 #include "platform/in_out_error.h"
 #include "platform/temp_folder.h"
+
+namespace {
+
+// Armed by a test: the number of reads that succeed before one fails with EIO (-1: none fails),
+// and the bytes that the first of them gave.
+int ReadsBeforeFailure = -1;
+ssize_t FirstReadBytes = -1;
+
+}  // namespace
+
+// This program's own read(), which ReadLines calls in place of the C library's, so that a file
+// can fail part-way through.
+extern "C" ssize_t read(int fd, void* buf, size_t count) {
+  if (ReadsBeforeFailure == 0) {
+    ReadsBeforeFailure = -1;
+    errno = EIO;
+    return -1;
+  }
+  const ssize_t got = syscall(SYS_read, fd, buf, count);
+  if (ReadsBeforeFailure > 0 && --ReadsBeforeFailure == 0 && FirstReadBytes < 0)
+    FirstReadBytes = got;
+  return got;
+}
 
 namespace {
 
@@ -219,6 +243,45 @@ TEST_F(ReadLinesTest, AReadErrorRaises) {
   }
   EXPECT_EQ(sections[0], TwoSections()[0]);
   EXPECT_TRUE(sections[1].Items.empty());  // opened, so emptied; nothing was read
+}
+
+TEST_F(ReadLinesTest, AReadErrorPartWayKeepsWhatWasAppended) {
+  std::string bytes;
+  constexpr size_t kLines = 200000;  // 1 MB: more than one read
+  for (size_t k = 0; k < kLines; ++k) bytes += "a\tb\r\n";
+  WriteBytes(Folder / "long.txt", bytes);
+  TTLarray sections = TwoSections();
+  ReadsBeforeFailure = 1;
+  FirstReadBytes = -1;
+  try {
+    ReadLines(sections, Folder / "long.txt", 1);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, IoCodeFromErrno(EIO, Folder / "long.txt"));
+  }
+  ReadsBeforeFailure = -1;
+  ASSERT_GT(FirstReadBytes, 0);
+  ASSERT_LT(static_cast<size_t>(FirstReadBytes), bytes.size());
+  // Every whole line of the first read became an entry, and they stay.
+  const std::vector<TTLitem>& items = sections[1].Items;
+  EXPECT_EQ(items.size(), static_cast<size_t>(FirstReadBytes) / 5);
+  const TTLitem ab{"a", "b", "", "items"};
+  EXPECT_EQ(static_cast<size_t>(std::count(items.begin(), items.end(), ab)), items.size());
+  EXPECT_EQ(sections[0], TwoSections()[0]);
+}
+
+TEST_F(ReadLinesTest, BlankAndCommentLinesReserveNoRoom) {
+  // Room is set aside from the entries that the first read made: a file of blank and comment
+  // lines must not reserve entries for its line ends (a few hundred MB of them would not fit).
+  std::string bytes;
+  for (size_t k = 0; k < 200000; ++k) bytes += k % 2 ? "\r\n" : "/\n";
+  bytes += "a\tb\r\n";
+  WriteBytes(Folder / "blank.txt", bytes);
+  TTLarray sections = TwoSections();
+  sections[1].Items.shrink_to_fit();
+  ReadLines(sections, Folder / "blank.txt", 1);
+  EXPECT_EQ(sections[1].Items, (std::vector<TTLitem>{{"a", "b", "", "items"}}));
+  EXPECT_LT(sections[1].Items.capacity(), 1000u);
 }
 
 TEST(GlossaryPathsTest, BuildsThePathsByConcatenation) {

@@ -88,6 +88,13 @@ class QtClipboardTest : public QObject {
     QCOMPARE(Bytes(clipboard.ReadText()), QByteArray("Lektvar zdrav\xED \x9A\xED\xF8"));
   }
 
+  void putTextEndsAtTheFirstNul() {
+    TQtClipboard clipboard;
+    clipboard.PutText(std::string("Kl\xED\xE8\0junk", 9));
+    QCOMPARE(Board().text(), u"Klíč"_qs);
+    QCOMPARE(Bytes(clipboard.ReadText()), QByteArray("Kl\xED\xE8"));
+  }
+
   void changedTellsOursByTheGuardAndTheMarkNotByTheText() {
     TQtClipboard clipboard;
     QSignalSpy spy(&clipboard, &TClipboardText::Changed);
