@@ -12,68 +12,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ListService/ordering.h"
+#include "bench/bench_support.h"
 #include "glossary_files/glossary_files.h"
 #include "reference/reference_ordering.h"
-
-#ifndef TRELVANA_GENERATOR
-#error "TRELVANA_GENERATOR must name the generate_glossary program"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::TLoadedGlossary;
+using bench::TLoadPhases;
 
-struct TSetup {
-  bool Short = false;
-  std::string Texts;     // ends with "/"
-  std::string TempRoot;  // generated here, removed at the end; empty when given
-  size_t ReferenceSize = 20000;
-};
-
-struct TLoaded {
-  TTLarray Lists;
-  TMaster Master;
-};
-
-struct TPhases {
-  double Read = 0, Order = 0, Build = 0;
-};
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-// What the start-up sequence does with the glossary, without the window: the list, then each
-// section's file followed by its ordering, then the master list of all sections.
-std::unique_ptr<TLoaded> Load(const std::string& texts, TPhases* phases) {
-  auto loaded = std::make_unique<TLoaded>();
-  TTLarray& lists = loaded->Lists;
-  ReadLines(lists, texts + "Files.list", -1);
-  double read = 0, order = 0;
-  for (size_t j = 0; j < lists.size(); ++j) {
-    const Clock::time_point t0 = Clock::now();
-    ReadLines(lists, SectionFilePath(texts, lists[j].FileName), static_cast<int>(j));
-    const Clock::time_point t1 = Clock::now();
-    SortList(lists[j]);
-    read += Seconds(t0, t1);
-    order += Seconds(t1, Clock::now());
-  }
-  const Clock::time_point t2 = Clock::now();
-  loaded->Master = BuildMaster(lists, std::vector<bool>(lists.size(), true));
-  if (phases) *phases = {read, order, Seconds(t2, Clock::now())};
+std::unique_ptr<TLoadedGlossary> Load(const std::string& texts, TLoadPhases* phases) {
+  auto loaded = std::make_unique<TLoadedGlossary>();
+  bench::LoadGlossary(texts, *loaded, phases);
   return loaded;
 }
 
@@ -109,7 +67,7 @@ TRss LoadRss(const std::string& texts) {
     close(fds[0]);
     rss.Before = CurrentRssKb();
     {
-      const std::unique_ptr<TLoaded> loaded = Load(texts, nullptr);
+      const std::unique_ptr<TLoadedGlossary> loaded = Load(texts, nullptr);
       benchmark::DoNotOptimize(loaded->Master.size());
       rss.Held = CurrentRssKb();
       rusage usage{};
@@ -126,38 +84,12 @@ TRss LoadRss(const std::string& texts) {
   return rss;
 }
 
-// Collects the time of every run by benchmark, beside the usual console output.
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  TCollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-        Times[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                    static_cast<double>(run.iterations));
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double Median(const std::string& name) const {
-    const auto it = Times.find(name);
-    if (it == Times.end() || it->second.empty()) return 0;
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    const size_t n = t.size();
-    return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> Times;
-};
-
 void BM_Load(benchmark::State& state, const std::string& texts) {
-  TPhases sum;
+  TLoadPhases sum;
   size_t read = 0, kept = 0, master = 0;
   for (auto _ : state) {
-    TPhases phases;
-    std::unique_ptr<TLoaded> loaded = Load(texts, &phases);
+    TLoadPhases phases;
+    std::unique_ptr<TLoadedGlossary> loaded = Load(texts, &phases);
     sum.Read += phases.Read;
     sum.Order += phases.Order;
     sum.Build += phases.Build;
@@ -201,94 +133,60 @@ void BM_SortSection(benchmark::State& state, const TTLlist& section) {
   state.counters["entries"] = static_cast<double>(section.Items.size());
 }
 
-// Runs the generator; the Texts folder is the output folder or its Texts subfolder.
-std::string Generate(const std::string& root, size_t entries, size_t sections) {
-  const std::string command = std::string("'") + TRELVANA_GENERATOR + "' '" + root + "' " +
-                              std::to_string(entries) + " " + std::to_string(sections) + " 1";
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "bench_load: generator failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-  return fs::exists(root + "/Files.list") ? root + "/" : root + "/Texts/";
-}
-
-TSetup ParseArgs(int& argc, char** argv) {
-  TSetup setup;
-  int out = 1;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (arg == "--short")
-      setup.Short = true;
-    else if (arg.rfind("--texts=", 0) == 0)
-      setup.Texts = arg.substr(8);
-    else
-      argv[out++] = argv[k];
-  }
-  argc = out;
-  if (setup.Texts.empty())
-    if (const char* env = std::getenv("TRELVANA_BENCH_TEXTS")) setup.Texts = env;
-  if (!setup.Texts.empty() && setup.Texts.back() != '/') setup.Texts += '/';
-  if (setup.Short) setup.ReferenceSize = 1000;
-  return setup;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  TSetup setup = ParseArgs(argc, argv);
+  const bool isShort = bench::TakeFlag(argc, argv, "--short");
+  std::string texts = bench::TakeTextsFolder(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  if (setup.Texts.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "bench_load_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("bench_load: mkdtemp");
-      return 1;
-    }
-    setup.TempRoot = pattern;
-    setup.Texts = setup.Short ? Generate(pattern, 20000, 4) : Generate(pattern, 1000000, 20);
+  bench::TGeneratedGlossary generated;
+  if (texts.empty()) {
+    if (!generated.Generate("bench_load", isShort)) return 1;
+    texts = generated.Texts();
   }
 
-  const uintmax_t filesBytes = FilesSize(setup.Texts);
-  const TRss rss = LoadRss(setup.Texts);
+  const uintmax_t filesBytes = FilesSize(texts);
+  const TRss rss = LoadRss(texts);
 
   // One section in file order, cut to the size of the comparison.
+  const size_t referenceSize = isShort ? 1000 : 20000;
   TTLlist section;
   {
     TTLarray lists;
-    ReadLines(lists, setup.Texts + "Files.list", -1);
+    ReadLines(lists, texts + "Files.list", -1);
     if (lists.empty()) {
-      std::fprintf(stderr, "bench_load: no sections in %sFiles.list\n", setup.Texts.c_str());
+      std::fprintf(stderr, "bench_load: no sections in %sFiles.list\n", texts.c_str());
       return 1;
     }
-    ReadLines(lists, SectionFilePath(setup.Texts, lists[0].FileName), 0);
+    ReadLines(lists, SectionFilePath(texts, lists[0].FileName), 0);
     section = lists[0];
-    if (section.Items.size() > setup.ReferenceSize) section.Items.resize(setup.ReferenceSize);
+    if (section.Items.size() > referenceSize) section.Items.resize(referenceSize);
   }
 
-  const int repetitions = setup.Short ? 1 : 7;
-  benchmark::RegisterBenchmark("Load", BM_Load, setup.Texts)
+  const int repetitions = isShort ? 1 : 7;
+  benchmark::RegisterBenchmark("Load", BM_Load, texts)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
       ->Repetitions(repetitions);
   benchmark::RegisterBenchmark("SortList", BM_SortSection<SortList>, section)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(setup.Short ? 1 : 20)
-      ->Repetitions(setup.Short ? 1 : 3);
+      ->Iterations(isShort ? 1 : 20)
+      ->Repetitions(isShort ? 1 : 3);
   benchmark::RegisterBenchmark("ReferenceSortList", BM_SortSection<reference::SortList>, section)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
-      ->Repetitions(setup.Short ? 1 : 3);
+      ->Repetitions(isShort ? 1 : 3);
 
-  TCollectingReporter reporter;
+  bench::TMedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
   const double mb = 1024.0 * 1024.0;
   const double load = reporter.Median("Load");
   const double ours = reporter.Median("SortList");
   const double literal = reporter.Median("ReferenceSortList");
   std::printf("\ncores (nproc): %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("files: %.1f MB in %s\n", static_cast<double>(filesBytes) / mb, setup.Texts.c_str());
+  std::printf("files: %.1f MB in %s\n", static_cast<double>(filesBytes) / mb, texts.c_str());
   if (load > 0) std::printf("load (read + order + master), median: %.3f s\n", load);
   if (ours > 0 && literal > 0)
     std::printf("SortList on %zu entries: %.2f ms, literal selection sort: %.1f ms, ratio %.0fx\n",
@@ -302,6 +200,5 @@ int main(int argc, char** argv) {
         static_cast<double>(rss.Before) / 1024, static_cast<double>(rss.Held) / 1024);
 
   benchmark::Shutdown();
-  if (!setup.TempRoot.empty()) fs::remove_all(setup.TempRoot);
   return 0;
 }

@@ -10,7 +10,6 @@
 // and removed afterwards. The window runs under QT_QPA_PLATFORM=offscreen unless another
 // platform is set.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,30 +20,23 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MainU/tmf.h"
+#include "bench/bench_support.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
-
-#ifndef TRELVANA_GENERATOR
-#error "TRELVANA_GENERATOR must name the generate_glossary program"
-#endif
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 const Clock::time_point kMainStart = Clock::now();
 
@@ -95,28 +87,15 @@ struct TStartup {
 
 // Spawns this program in child mode and times it from spawn to its report.
 bool TimeStartup(const char* self, const std::string& folder, TStartup& out) {
-  const std::string arg = "--startup-child=" + folder;
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>(arg.c_str()), nullptr};
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
+  bench::TChild child;
+  if (!bench::SpawnWithPipe({self, "--startup-child=" + folder}, environ, child)) return false;
   std::string line;
   char c = 0;
-  while (err == 0 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-  out.SpawnToEnabledMs = MsSince(start);
-  close(fds[0]);
-  if (err != 0) return false;
+  while (read(child.Out, &c, 1) == 1 && c != '\n') line += c;
+  out.SpawnToEnabledMs = MsSince(child.Started);
+  close(child.Out);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.Pid, &status, 0);
   return std::sscanf(line.c_str(), "ENABLED rows=%d constructed_ms=%*f enabled_ms=%lf", &out.Rows,
                      &out.InChildMs) == 2;
 }
@@ -150,56 +129,26 @@ void BM_ScrollPage(benchmark::State& state, TMF* window) {
   }
 }
 
-std::string Generate(const std::string& folder, size_t entries, size_t sections) {
-  const std::string texts = folder + "Texts";
-  const std::string command = std::string("'") + TRELVANA_GENERATOR + "' '" + texts + "' " +
-                              std::to_string(entries) + " " + std::to_string(sections) + " 1";
-  if (std::system(command.c_str()) != 0 || !fs::exists(texts + "/Files.list")) {
-    std::fprintf(stderr, "bench_window: generator failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-  return folder;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool isShort = false;
-  std::string folder;
-  int out = 1;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg.rfind("--startup-child=", 0) == 0) {
       int childArgc = 1;
       return RunStartupChild(childArgc, argv, arg.substr(16));
     }
-    if (arg == "--short")
-      isShort = true;
-    else if (arg.rfind("--folder=", 0) == 0)
-      folder = arg.substr(9);
-    else
-      argv[out++] = argv[k];
   }
-  argc = out;
+  const bool isShort = bench::TakeFlag(argc, argv, "--short");
+  std::string folder = bench::TakeValue(argc, argv, "--folder=");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  std::string tempRoot;
+  bench::TGeneratedGlossary generated;
   if (folder.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "bench_window_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("bench_window: mkdtemp");
-      return 1;
-    }
-    tempRoot = pattern;
-    folder = isShort ? Generate(tempRoot + "/", 20000, 4) : Generate(tempRoot + "/", 1000000, 20);
+    if (!generated.Generate("bench_window", isShort)) return 1;
+    folder = generated.Folder();
   }
   if (folder.back() != '/') folder += '/';
 
@@ -236,18 +185,19 @@ int main(int argc, char** argv) {
                                    std::string("rusty sword of")));
   add(benchmark::RegisterBenchmark("EnterToGrid/empty", BM_EnterToGrid, &window, std::string()));
   add(benchmark::RegisterBenchmark("ScrollPage", BM_ScrollPage, &window));
-  benchmark::RunSpecifiedBenchmarks();
+  bench::TMedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
 
+  auto ms = [&](const char* name) { return 1000 * reporter.Median(name); };
   std::printf(
       "\ncores (nproc): %ld; %zu master entries\n"
       "process start to enabled window listing %d rows: median %.0f ms (in the process from "
       "main: %.0f ms; target 1500 ms)\n"
-      "Enter to grid: see EnterToGrid/* above (target 30 ms; empty query = all rows)\n",
-      sysconf(_SC_NPROCESSORS_ONLN), entries, startupRows, Median(spawnToEnabled), Median(inChild));
-
-  if (!tempRoot.empty()) {
-    std::error_code ignored;
-    fs::remove_all(tempRoot, ignored);
-  }
+      "Enter to grid repainted, medians: 'sword' %.2f ms, 'rusty sword of' %.2f ms (target "
+      "30 ms); empty query listing all rows %.2f ms (target 30 ms)\n"
+      "one page of scrolling in the full list, repainted: median %.2f ms\n",
+      sysconf(_SC_NPROCESSORS_ONLN), entries, startupRows, bench::Median(spawnToEnabled),
+      bench::Median(inChild), ms("EnterToGrid/sword"), ms("EnterToGrid/rusty_sword_of"),
+      ms("EnterToGrid/empty"), ms("ScrollPage"));
   return 0;
 }

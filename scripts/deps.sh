@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
-  xvfb xauth xclip xdotool x11-utils libx11-dev
+  xvfb xauth xclip xdotool x11-utils libx11-dev time
   fonts-liberation fonts-dejavu-core
 )
 

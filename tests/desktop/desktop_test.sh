@@ -140,14 +140,13 @@ expect_clipboard_stays() {
   return 0
 }
 
+# Whether the program has ended.
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
 # Closes the window as a window manager's close button does and waits for the program to end.
 close_app() {
   "$X_HELPER" close Trelvana || { fail "no window to close"; return 1; }
-  for _ in $(seq 250); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  if kill -0 "$app_pid" 2>/dev/null; then
+  if ! retry 250 app_ended; then
     fail "the program did not end after WM_DELETE_WINDOW"
     return 1
   fi
@@ -191,6 +190,51 @@ settings_at_100() {
     "Height=330" "${restore[@]}"
 }
 
+# Starts the program and waits for the end of its start-up (at most $1 ms).
+start_and_wait() {
+  start_app
+  wait_started "$@"
+}
+
+# The same after writing the settings of settings_at_100 with the lines given.
+start_at_100() {
+  settings_at_100 "$@"
+  start_and_wait
+}
+
+# Closes the window (no error box beside it) and expects the stored query $1; a failed
+# close is the only non-zero status.
+close_with_query() {
+  expect_no_error_box
+  close_app || return
+  expect_stored Restore/SearchedWord "$1"
+  return 0
+}
+
+# Expects the settings file's lines, as settings_lines gives them, to be those on standard
+# input; $1 names the file in the failure.
+expect_settings() {
+  local expected
+  expected=$(cat)
+  [ "$(settings_lines)" = "$expected" ] ||
+    fail "$1:"$'\n'"$(settings_lines)"$'\n'"expected:"$'\n'"$expected"
+}
+
+# Runs the command given every 20 ms until it succeeds, at most $1 times, then once more;
+# the status of that last run.
+retry() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.02
+  done
+  "$@"
+}
+
+# Whether the CLIPBOARD owner's window id is $1.
+owner_is() { [ "$("$X_HELPER" owner)" = "$1" ]; }
+
 # Rows of the grid, at the design size: the grid starts 32 pixels down, rows are 20 high.
 row_y() { echo $((32 + 20 * $1 + 10)); }
 
@@ -198,82 +242,63 @@ row_y() { echo $((32 + 20 * $1 + 10)); }
 
 # A term copied elsewhere comes back as its translation; the box takes the term.
 case_copy_term() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   copy "Horse"
   wait_clipboard "Kůň" 1
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "horse"
+  close_with_query "horse"
 }
 
 # Czech letters in both directions: out as Unicode text, in from Unicode text (lower-cased in
 # the box); a term without an exact match leaves the clipboard as the other program set it.
 # Text is cut at a NUL; characters that Windows-1250 lacks become "?".
 case_czech_round_trip() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   copy "Flail"
   wait_clipboard "Řemdih" 1
   copy "Řemdih"
   expect_clipboard_stays "Řemdih" 1
   close_app && expect_stored Restore/SearchedWord "řemdih"
-  start_app
-  wait_started || return
+  start_and_wait || return
   printf 'Horse\0Knight' | xclip -selection clipboard -i
   wait_clipboard "Kůň" 1
   copy "Дом😀"
   expect_clipboard_stays "Дом😀" 1
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "????"
+  close_with_query "????"
 }
 
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   "$X_HELPER" own --for 3000 "Sword of" || fail "x_helper could not own the clipboard"
   expect_clipboard_stays "Sword of" 1
   click 100 15
   keys ctrl+a c a t
   printf 'Horse' | xclip -selection primary -i
   # x_helper gives up the clipboard: the change carries no text.
-  for _ in $(seq 150); do
-    [ "$("$X_HELPER" owner)" = 0 ] && break
-    sleep 0.02
-  done
-  [ "$("$X_HELPER" owner)" = 0 ] || fail "the clipboard still has an owner"
+  retry 150 owner_is 0 || fail "the clipboard still has an owner"
   printf '\x89PNG\r\n\x1a\n' | xclip -selection clipboard -t image/png -i
   sleep 0.5
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "cat"
+  close_with_query "cat"
 }
 
 # Two copies by other programs in quick succession: the program may answer the first with the
 # second's text; X11 then refuses its late write, which must not show an error.
 case_quick_copies() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   local i
   for i in 1 2 3 4 5; do
     copy "Knight"
     copy "Horse"
     wait_clipboard "Kůň" 1
   done
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "horse"
+  close_with_query "horse"
 }
 
 # Ctrl+C copies the selected row's translation; Ctrl+V searches the clipboard, also with the
 # clipboard search off.
 case_grid_keys() {
-  settings_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=horse"
-  start_app
-  wait_started || return
+  start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=horse" || return
   # The first search's exact match "Horse" was copied as the start-up ended.
   wait_clipboard "Kůň" 1
   # Rows: Horse, Horse riding, Horseshoe, Warhorse. Select the third one and copy it.
@@ -285,28 +310,22 @@ case_grid_keys() {
   click 60 "$(row_y 1)"
   keys ctrl+v
   wait_clipboard "Válečný oř" 1
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "warhorse"
+  close_with_query "warhorse"
 }
 
 # With "Vyhledávat slova ze schránky" off a copy elsewhere is not searched.
 case_clipboard_search_off() {
-  settings_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=cat"
-  start_app
-  wait_started || return
+  start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=cat" || return
   wait_clipboard "Kočka" 1
   copy "Horse"
   expect_clipboard_stays "Horse" 2
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "cat" && expect_stored Options/PasteFromClipboard 0
+  close_with_query "cat" && expect_stored Options/PasteFromClipboard 0
 }
 
 # After its own copy the program stays idle: no search of its own translation, no further
 # write, also when the translation equals the term.
 case_idle_after_own_copy() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   copy "Knight"
   wait_clipboard "Rytíř" 1 || return
   local owner stamp
@@ -316,16 +335,11 @@ case_idle_after_own_copy() {
   [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program wrote the clipboard again"
   # "Hydra" translates as "Hydra": searching its own copy would copy it again and again.
   copy "Hydra"
-  for _ in $(seq 50); do
-    [ "$("$X_HELPER" owner)" = "$owner" ] && break
-    sleep 0.02
-  done
-  [ "$("$X_HELPER" owner)" = "$owner" ] || fail "the program did not copy the translation of Hydra"
+  retry 50 owner_is "$owner" || fail "the program did not copy the translation of Hydra"
   stamp=$("$X_HELPER" stamp)
   sleep 2
   [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program copied 'Hydra' more than once"
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "hydra"
+  close_with_query "hydra"
 }
 
 # Text on the clipboard before the start is the first search; a first close writes every key.
@@ -335,9 +349,7 @@ case_clipboard_before_start() {
   wait_clipboard "Kůň" 5 || return
   expect_no_error_box
   close_app || return
-  local expected
-  expected=$(
-    cat <<'EOF'
+  expect_settings "settings file after a first start" <<'EOF'
 Options/OrigSearch=1
 Options/TranSearch=1
 Options/FullTextSearch=1
@@ -359,9 +371,6 @@ Restore/TranWidth=139
 Restore/SectWidth=66
 Restore/SearchedWord=horse
 EOF
-  )
-  [ "$(settings_lines)" = "$expected" ] ||
-    fail "settings file after a first start:"$'\n'"$(settings_lines)"$'\n'"expected:"$'\n'"$expected"
 }
 
 # Closing the window writes back what was stored, changed values included; the section states
@@ -371,16 +380,13 @@ case_close_writes_settings() {
     "PasteFromClipboard=1" "CopyToClipboard=0" "Kouzla=0" "Gone=1" \
     "[Restore]" "Left=100" "Top=100" "Width=420" "Height=360" "OrigWidth=150" "TranWidth=160" \
     "SectWidth=70" "SearchedWord=Sword"
-  start_app
-  wait_started || return
+  start_and_wait || return
   local geometry
   geometry=$(main_window | cut -d' ' -f4,5)
   [ "$geometry" = "420 360" ] || fail "window is $geometry, expected the stored 420 x 360"
   expect_no_error_box
   close_app || return
-  local expected
-  expected=$(
-    cat <<'EOF'
+  expect_settings "settings file" <<'EOF'
 Options/OrigSearch=1
 Options/TranSearch=0
 Options/FullTextSearch=0
@@ -402,32 +408,23 @@ Restore/TranWidth=160
 Restore/SectWidth=70
 Restore/SearchedWord=sword
 EOF
-  )
-  [ "$(settings_lines)" = "$expected" ] ||
-    fail "settings file:"$'\n'"$(settings_lines)"$'\n'"expected:"$'\n'"$expected"
 }
 
 # A copy that a password manager marks as secret is neither searched nor stored.
 case_password_secret() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   # The same way of copying without the mark is searched.
   "$X_HELPER" own "Horse" || fail "x_helper could not own the clipboard"
   wait_clipboard "Kůň" 1
   "$X_HELPER" own --hint secret "Knight" || fail "x_helper could not own the clipboard"
   expect_clipboard_stays "Knight" 1
-  expect_no_error_box
-  close_app || return
-  expect_stored Restore/SearchedWord "horse"
+  close_with_query "horse" || return
   ! iconv -f CP1250 -t UTF-8 "$ini" | grep -qi knight || fail "the secret is in the settings file"
 }
 
 # 10 MB of text on the clipboard: no crash, and the program answers the next copy.
 case_ten_megabytes() {
-  settings_at_100
-  start_app
-  wait_started || return
+  start_at_100 || return
   local start
   start=$(now_ms)
   head -c 10000000 /dev/zero | tr '\0' 'a' | xclip -selection clipboard -i
@@ -436,15 +433,12 @@ case_ten_megabytes() {
   copy "Horse"
   wait_clipboard "Kůň" 30 || return
   echo "10 MB copied, 1 s later a term: translated $(($(now_ms) - start - 1000)) ms after the term"
-  expect_no_error_box
-  close_app && expect_stored Restore/SearchedWord "horse"
+  close_with_query "horse"
 }
 
 # Screenshots of the window after start-up and with the settings panel open.
 case_screenshots() {
-  settings_at_100 "Restore/SearchedWord=potion"
-  start_app
-  wait_started || return
+  start_at_100 "Restore/SearchedWord=potion" || return
   mkdir -p "$SHOTS"
   sleep 0.3
   "$X_HELPER" shot Trelvana "$SHOTS/main.png" || fail "no screenshot of the main window"
@@ -466,8 +460,7 @@ case_latency_1m() {
   settings_at_100
   local t0
   t0=$(now_ms)
-  start_app
-  wait_started 60000 || return
+  start_and_wait 60000 || return
   echo "start-up with 1M entries: $(($(now_ms) - t0)) ms (to the window at its stored bounds)"
   # Terms that occur once in the whole glossary, and their translations, in UTF-8.
   local pairs
