@@ -1,6 +1,7 @@
 // The search view: the search row, the result grid, the search action and the box's keys.
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,18 @@ QString FromCp1250(const std::string& text) { return QString::fromStdString(cp12
 std::string ToCp1250(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return cp1250::FromUtf8({utf8.constData(), static_cast<size_t>(utf8.size())});
+}
+
+// Replaces each typed accented letter of the fold table by its base letter; true when any was.
+bool FoldTyped(std::string& bytes) {
+  bool folded = false;
+  for (char& c : bytes) {
+    if (const uint8_t base = cp1250::TypedFold(static_cast<uint8_t>(c))) {
+      c = static_cast<char>(base);
+      folded = true;
+    }
+  }
+  return folded;
 }
 
 }  // namespace
@@ -165,20 +178,23 @@ bool TMF::ForSearchKeyPress(QKeyEvent* event) {
     Handle(&TMF::SearchClick);
     return true;
   }
+  // The box takes no text typed with Ctrl (or Ctrl+Shift) alone held down: nothing to fold.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
   // Typed accented letters go in as their base letters; pasted text keeps its accents.
-  const QString text = event->text();
-  if (text.isEmpty()) return false;
-  std::string bytes = ToCp1250(text);
-  bool folded = false;
-  for (char& c : bytes) {
-    if (const uint8_t base = cp1250::TypedFold(static_cast<uint8_t>(c))) {
-      c = static_cast<char>(base);
-      folded = true;
-    }
-  }
-  if (!folded) return false;
+  std::string bytes = ToCp1250(event->text());
+  if (!FoldTyped(bytes)) return false;
   ForSearch->insert(FromCp1250(bytes));
   return true;
+}
+
+void TMF::ForSearchInputMethod(QInputMethodEvent* event) {
+  if (event->commitString().isEmpty()) return;
+  std::string bytes = ToCp1250(event->commitString());
+  if (FoldTyped(bytes))
+    event->setCommitString(FromCp1250(bytes), event->replacementStart(),
+                           event->replacementLength());
 }
 
 void TMF::ForSearchChange() { SetSearchBold(false); }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,8 @@ void TMF::changeEvent(QEvent* event) {
 bool TMF::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ForSearch) {
     if (event->type() == QEvent::KeyPress) return ForSearchKeyPress(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::InputMethod)
+      ForSearchInputMethod(static_cast<QInputMethodEvent*>(event));
     if (event->type() == QEvent::FocusIn) {
       // Focus that comes back with the window's activation is no entering of the box.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -115,8 +118,10 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
         Handle(&TMF::ForSearchEnter);
     }
   } else if (watched == TheList && event->type() == QEvent::KeyPress) {
-    // Our copy takes the place of the view's own, which would copy the current cell.
-    return TheListKeyDown(static_cast<QKeyEvent*>(event));
+    // Our copy takes the place of the view's own, which would copy the current cell on any of
+    // the platform's copy keys (F16 too on X11).
+    auto* key = static_cast<QKeyEvent*>(event);
+    return TheListKeyDown(key) || key->matches(QKeySequence::Copy);
   } else if (watched == MsgLabel && event->type() == QEvent::Paint) {
     AboutPainted = true;
   }

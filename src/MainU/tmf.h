@@ -26,6 +26,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -106,6 +107,8 @@ class TMF : public QWidget, public TClipboardViewer {
   // letter of the fold table goes in as its base letter. True when the key was taken here.
   // Searches run as handlers: an error is shown, not raised.
   bool ForSearchKeyPress(QKeyEvent* event);
+  // Characters that an input method composed (dead keys) are typed ones: folds them as above.
+  void ForSearchInputMethod(QInputMethodEvent* event);
   // The box's text changed: its font turns normal.
   void ForSearchChange();
   // Puts the translation of the grid's current row on the clipboard (empty without a row).

@@ -27,6 +27,7 @@ class TmfClipboardTest : public QObject {
   void cleanup();
   void gridKeys_data();
   void gridKeys();
+  void viewNeverCopiesByItself();
   void otherProgramsCopy_data();
   void otherProgramsCopy();
   void ownWritesStartNoSearch();
@@ -123,6 +124,17 @@ void TmfClipboardTest::gridKeys() {
   // The view never copies the current cell by itself.
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
   QVERIFY(Services->Errors.empty());
+}
+
+void TmfClipboardTest::viewNeverCopiesByItself() {
+  // Every copy key of the platform (X11 adds F16), not only those of the grid's own table.
+  Query("sword");
+  for (const QKeySequence& copyKey : QKeySequence::keyBindings(QKeySequence::Copy)) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    const QKeyCombination combination = copyKey[0];
+    QTest::keyClick(Window->TheList, combination.key(), combination.keyboardModifiers());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+  }
 }
 
 void TmfClipboardTest::otherProgramsCopy_data() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -23,6 +24,8 @@ class TmfSearchTest : public QObject {
   void enterAndEscape();
   void typedCharacters_data();
   void typedCharacters();
+  void composedCharactersAreTyped();
+  void controlKeysInsertNothing();
   void textSetOrPastedKeepsAccentsInLowerCase_data();
   void textSetOrPastedKeepsAccentsInLowerCase();
   void changeTurnsBoldOff();
@@ -143,6 +146,23 @@ void TmfSearchTest::typedCharacters() {
   QFETCH(QString, box);
   Type(typed);
   QCOMPARE(Window->ForSearch->text(), box);
+}
+
+void TmfSearchTest::composedCharactersAreTyped() {
+  // A dead key and a letter reach the box from the input method, not as one key press.
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("Čô×"));
+  QCoreApplication::sendEvent(Window->ForSearch, &composed);
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("co×"));
+}
+
+void TmfSearchTest::controlKeysInsertNothing() {
+  // As for any other letter, the box takes no accented letter typed with Ctrl held down.
+  for (const auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
+    QTest::sendKeyEvent(QTest::Click, Window->ForSearch, Qt::Key_unknown, QStringLiteral("Č"),
+                        mods);
+  QCOMPARE(Window->ForSearch->text(), QString());
 }
 
 void TmfSearchTest::textSetOrPastedKeepsAccentsInLowerCase_data() {

@@ -54,6 +54,8 @@ class TmfStartupTest : public QObject {
   void storedQueryOrClipboardText();
   void storedSectionStateWidthsAndBounds();
   void maximisedStartStaysMaximised();
+  void clipboardChangeWhileLoading();
+  void longNameAndLabel();
 };
 
 void TmfStartupTest::firstStartWithoutSettingsFile() {
@@ -330,6 +332,63 @@ void TmfStartupTest::maximisedStartStaysMaximised() {
   QCOMPARE(ini.ReadInteger("Restore", "Width", -1), 400);
   QCOMPARE(ini.ReadInteger("Restore", "Height", -1), 300);
   QTRY_COMPARE(window.frameGeometry(), QRect(100, 50, 400, 300));
+}
+
+void TmfStartupTest::clipboardChangeWhileLoading() {
+  TProgramFolder folder;
+  folder.WriteGlossary();
+  folder.Write("trelvana.ini",
+               "[Options]\r\nCopyToClipboard=0\r\n[Restore]\r\nSearchedWord=shield\r\n");
+  TScriptedServices services;
+  TMF window(folder.Path(), services);
+  bool searchedWhileLoading = false;
+  services.OnProcess = [&] {
+    if (window.MsgLabel->text() != QStringLiteral("Načítám soubor s překlady 'Kouzla'")) return;
+    services.Board.OtherProgramCopies(std::string("HEAL"));
+    // Searched at once, on the master list that is not built yet.
+    searchedWhileLoading = window.ForSearch->text() == QStringLiteral("heal") &&
+                           window.ForSearch->font().bold() && window.Found().empty();
+  };
+  window.StartTimer->setInterval(1);
+  window.show();
+  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+
+  QVERIFY(searchedWhileLoading);
+  // The clipboard's text takes the stored query's place in the first full search.
+  QCOMPARE(window.ForSearch->text(), QStringLiteral("heal"));
+  QCOMPARE(GridRows(window),
+           (std::vector<std::vector<std::string>>{{"Heal", Cp("Léčení"), "Kouzla"}}));
+}
+
+void TmfStartupTest::longNameAndLabel() {
+  TProgramFolder folder;
+  const std::string name = std::string(5000, 'N') + Cp("Čeština") + std::string(4993, 'n');
+  const std::string label(10000, 'L');
+  folder.WriteBytes("Texts/Files.list", label + "\t" + name + "\tlong.txt\r\n");
+  folder.Write("Texts/long.txt", "Sword\tMeč\r\n");
+  TScriptedServices services;
+  TMF window(folder.Path(), services);
+  const QRect labelRect = window.MsgLabel->geometry();
+  const QRect panelRect = window.AboutPanel->geometry();
+  const QRect listRect = window.SearchWhere1->geometry();
+  bool keptLayout = true;
+  bool shownLong = false;
+  services.OnProcess = [&] {
+    keptLayout = keptLayout && window.MsgLabel->geometry() == labelRect &&
+                 window.AboutPanel->geometry() == panelRect && window.size() == QSize(355, 330);
+    shownLong = shownLong || window.MsgLabel->text().size() > 10000;
+  };
+  window.StartTimer->setInterval(1);
+  window.show();
+  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+
+  QVERIFY(shownLong);
+  QVERIFY(keptLayout);
+  QCOMPARE(window.SearchWhere1->item(0)->text(), Qs(name + "    (" + label + ")"));
+  QCOMPARE(window.SearchWhere1->geometry(), listRect);
+  QCOMPARE(window.Found().size(), size_t{1});
+  QVERIFY(window.close());
+  QCOMPARE(TIniFile(folder.IniPath()).ReadString("Options", name, "?"), std::string("1"));
 }
 
 QTEST_MAIN(TmfStartupTest)
