@@ -19,15 +19,9 @@
 #include "platform/clipboard.h"
 #include "platform/cp1250.h"
 #include "platform/lower_case_validator.h"
+#include "platform/qt_cp1250.h"
 
 namespace {
-
-QString FromCp1250(const std::string& text) { return QString::fromStdString(cp1250::ToUtf8(text)); }
-
-std::string ToCp1250(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return cp1250::FromUtf8({utf8.constData(), static_cast<size_t>(utf8.size())});
-}
 
 // Replaces each typed accented letter of the fold table by its base letter; true when any was.
 bool FoldTyped(std::string& bytes) {
@@ -107,9 +101,9 @@ void TMF::BuildSearchRow() {
   Anchors->Place(Settings, {277, 5, 63, 21}, akTop | akRight, kClientDesign);
 }
 
-std::string TMF::QueryText() const { return ToCp1250(ForSearch->text()); }
+std::string TMF::QueryText() const { return QStringToCp1250(ForSearch->text()); }
 
-void TMF::SetQueryText(const std::string& text) { ForSearch->setText(FromCp1250(text)); }
+void TMF::SetQueryText(const std::string& text) { ForSearch->setText(Cp1250ToQString(text)); }
 
 int TMF::CurrentRow() const {
   const QModelIndex current = TheList->currentIndex();
@@ -183,17 +177,17 @@ bool TMF::ForSearchKeyPress(QKeyEvent* event) {
   if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
     return false;
   // Typed accented letters go in as their base letters; pasted text keeps its accents.
-  std::string bytes = ToCp1250(event->text());
+  std::string bytes = QStringToCp1250(event->text());
   if (!FoldTyped(bytes)) return false;
-  ForSearch->insert(FromCp1250(bytes));
+  ForSearch->insert(Cp1250ToQString(bytes));
   return true;
 }
 
 void TMF::ForSearchInputMethod(QInputMethodEvent* event) {
   if (event->commitString().isEmpty()) return;
-  std::string bytes = ToCp1250(event->commitString());
+  std::string bytes = QStringToCp1250(event->commitString());
   if (FoldTyped(bytes))
-    event->setCommitString(FromCp1250(bytes), event->replacementStart(),
+    event->setCommitString(Cp1250ToQString(bytes), event->replacementStart(),
                            event->replacementLength());
 }
 

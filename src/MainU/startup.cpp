@@ -14,7 +14,7 @@
 #include "glossary_files/glossary_files.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
-#include "platform/cp1250.h"
+#include "platform/qt_cp1250.h"
 
 namespace {
 
@@ -39,8 +39,6 @@ const QString kNoSections = QStringLiteral(
     "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
     "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
     "autora.");
-
-QString FromCp1250(const std::string& text) { return QString::fromStdString(cp1250::ToUtf8(text)); }
 
 // A file, not a folder, at `path`.
 bool FileExists(const std::string& path) {
@@ -163,8 +161,8 @@ bool TMF::FindSectionList() {
 void TMF::FillSectionList() {
   const TSectionStates states(IniPath);
   for (const TTLlist& section : Lists) {
-    auto* item =
-        new QListWidgetItem(FromCp1250(section.Name + "    (" + section.Label + ")"), SearchWhere1);
+    auto* item = new QListWidgetItem(Cp1250ToQString(section.Name + "    (" + section.Label + ")"),
+                                     SearchWhere1);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(states.Read(section.Name) ? Qt::Checked : Qt::Unchecked);
   }
@@ -173,7 +171,7 @@ void TMF::FillSectionList() {
 void TMF::LoadSections() {
   const std::string texts = TextsFolder(ProgramFolder);
   for (size_t j = 0; j < Lists.size(); ++j) {
-    const QString name = FromCp1250(Lists[j].Name);
+    const QString name = Cp1250ToQString(Lists[j].Name);
     ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
     ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j));
     ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);

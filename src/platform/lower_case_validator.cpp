@@ -1,12 +1,10 @@
 #include "platform/lower_case_validator.h"
 
 #include "platform/cp1250.h"
+#include "platform/qt_cp1250.h"
 
 QString LowerCaseCp1250(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  const std::string bytes =
-      cp1250::ToLower(cp1250::FromUtf8({utf8.constData(), size_t(utf8.size())}));
-  return QString::fromStdString(cp1250::ToUtf8(bytes));
+  return Cp1250ToQString(cp1250::ToLower(QStringToCp1250(text)));
 }
 
 QValidator::State TLowerCaseValidator::validate(QString& input, int& pos) const {

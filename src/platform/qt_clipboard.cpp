@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/cp1250.h"
+#include "platform/qt_cp1250.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ std::optional<std::string> TQtClipboard::TextOf(const QMimeData* data) {
   // Cut before converting, so a huge text after a NUL costs nothing.
   const qsizetype nul = text.indexOf(QChar(u'\0'));
   if (nul >= 0) text.truncate(nul);
-  const QByteArray utf8 = text.toUtf8();
-  return cp1250::FromUtf8({utf8.constData(), static_cast<size_t>(utf8.size())});
+  return QStringToCp1250(text);
 }
 
 std::optional<std::string> TQtClipboard::ReadText() {
@@ -62,7 +61,7 @@ void TQtClipboard::PutText(const std::string& text) {
   auto* data = new QMimeData;
   // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.
   const std::string_view offered = std::string_view(text).substr(0, text.find('\0'));
-  data->setText(QString::fromStdString(cp1250::ToUtf8(offered)));
+  data->setText(Cp1250ToQString(offered));
   data->setData(kOwnMark, QByteArray("1"));
   const TFlagGuard guard(Writing);
   // X11 refuses the selection only to a write older than another program's later copy (Qt
