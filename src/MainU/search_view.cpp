@@ -18,6 +18,7 @@
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/cp1250.h"
+#include "platform/fonts.h"
 #include "platform/lower_case_validator.h"
 #include "platform/qt_cp1250.h"
 
@@ -48,12 +49,7 @@ void TMF::BuildResultGrid() {
   TheList->setObjectName(QStringLiteral("TheList"));
   Model = new TFoundModel(Master, this);
   TheList->setModel(Model);
-  QFont gridFont;
-  gridFont.setFamilies(
-      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-  gridFont.setStyleHint(QFont::SansSerif);
-  gridFont.setPixelSize(11);
-  TheList->setFont(gridFont);
+  TheList->setFont(ArialFont(11));
   TheList->setSelectionBehavior(QAbstractItemView::SelectRows);
   TheList->setSelectionMode(QAbstractItemView::SingleSelection);
   TheList->setEditTriggers(QAbstractItemView::NoEditTriggers);

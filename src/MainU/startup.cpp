@@ -14,6 +14,7 @@
 #include "glossary_files/glossary_files.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
+#include "platform/fonts.h"
 #include "platform/qt_cp1250.h"
 
 namespace {
@@ -74,12 +75,7 @@ void TMF::BuildAboutPanel() {
   MsgLabel->setTextFormat(Qt::PlainText);
   MsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   MsgLabel->setAutoFillBackground(true);
-  QFont labelFont;
-  labelFont.setFamilies(
-      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-  labelFont.setStyleHint(QFont::SansSerif);
-  labelFont.setPixelSize(13);
-  MsgLabel->setFont(labelFont);
+  MsgLabel->setFont(ArialFont(13));
   // A fixed size: a long text is cut at the label's edges instead of growing it.
   MsgLabel->setGeometry(1, 90, 275, 16);
   MsgLabel->setFixedSize(275, 16);

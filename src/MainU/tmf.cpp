@@ -16,6 +16,7 @@
 #include "MainU/found_model.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
+#include "platform/fonts.h"
 
 TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath, QWidget* parent)
     : QWidget(parent),
@@ -39,15 +40,7 @@ const std::vector<uint32_t>& TMF::Found() const { return Model->Found(); }
 void TMF::BuildWindow() {
   setObjectName(QStringLiteral("MF"));
   setWindowFlags(Qt::Window);
-  // The platform's sans-serif here (DejaVu Sans) runs about 13% wider than the design's font
-  // and would cut the captions; an Arial-metric sans-serif fits them, the platform's is the
-  // fallback.
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                    QStringLiteral("Arial"), QStringLiteral("sans-serif")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(WindowFont(11));
   setAutoFillBackground(true);
   // Disabled only while loading: the window then takes no input but looks as it will, with
   // its logo in colour, as a window disabled as a whole looks on Windows.
