@@ -65,6 +65,13 @@ void TSearchIndex::AddSection(size_t index, const TTLlist& section) {
 
 void TSearchIndex::SetMaster(const TMaster& master) {
   Master = &master;
+  // A section never added, or one whose entries changed since, is indexed before any position
+  // is set: indexing it later would wipe the positions already set for it.
+  if (const TTLarray* lists = master.Sections()) {
+    for (size_t s = 0; s < lists->size(); ++s)
+      if (s >= Sections.size() || Sections[s].MasterPos.size() != (*lists)[s].Items.size())
+        AddSection(s, (*lists)[s]);
+  }
   for (TSectionText& text : Sections) {
     if (!text.InMaster) continue;
     std::fill(text.MasterPos.begin(), text.MasterPos.end(), NotInMaster);
@@ -72,8 +79,6 @@ void TSearchIndex::SetMaster(const TMaster& master) {
   }
   for (size_t p = 0; p < master.size(); ++p) {
     const TItemRef& ref = master.Ref(p);
-    if (ref.Section >= Sections.size() || ref.Item >= Sections[ref.Section].MasterPos.size())
-      AddSection(ref.Section, (*master.Sections())[ref.Section]);
     TSectionText& text = Sections[ref.Section];
     text.MasterPos[ref.Item] = static_cast<uint32_t>(p);
     text.InMaster = true;
