@@ -248,6 +248,14 @@ case_copy_term() {
   close_with_query "horse"
 }
 
+# A spreadsheet cell's copy ends with a line end: the term is answered all the same.
+case_spreadsheet_cell() {
+  start_at_100 || return
+  copy $'Health Potion\n'
+  wait_clipboard "Lektvar zdraví" 1
+  close_with_query "health potion"
+}
+
 # Czech letters in both directions: out as Unicode text, in from Unicode text (lower-cased in
 # the box); a term without an exact match leaves the clipboard as the other program set it.
 # Text is cut at a NUL; characters that Windows-1250 lacks become "?".
