@@ -2,6 +2,7 @@
 // ends with 0, or 1 when the save fails; during the start-up, and for a second request while
 // closing, it ends at once; the session manager's save request writes the settings and leaves
 // the window as it is.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "MainU/session_end.h"
 #include "platform/ini_file.h"
+#include "platform/qt_app_services.h"
 #include "window_fixture.h"
 
 namespace {
@@ -36,6 +38,7 @@ class SessionEndTest : public QObject {
   void cleanup();
   void signalClosesAsTheCloseButton();
   void failedSaveEndsWithOne();
+  void openBoxIsClosedFirst();
   void signalDuringStartUpEndsAtOnce();
   void secondSignalWhileClosingEndsAtOnce();
   void commitDataKeepsAMaximisedWindow();
@@ -108,6 +111,26 @@ void SessionEndTest::failedSaveEndsWithOne() {
   // Nobody is there to answer a box: the error went to standard error.
   QVERIFY(Services->Errors.empty());
   QCOMPARE(Folder->Read("trelvana.ini"), std::string("[Restore]\r\nSearchedWord=old\r\n"));
+}
+
+void SessionEndTest::openBoxIsClosedFirst() {
+  Start();
+  TQtAppServices real(Services->Board, Services->Chain);
+  bool stillOpen = false;
+  QTimer::singleShot(0, this, [this] { End->TerminationRequested(); });
+  // Should the box stay open, it is closed here and the test fails.
+  QTimer::singleShot(3000, this, [&stillOpen] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      stillOpen = true;
+      box->close();
+    }
+  });
+  real.ShowError(QStringLiteral("Cannot open clipboard"));
+
+  QVERIFY(!stillOpen);
+  QCOMPARE(Exits, std::vector<int>{0});
+  QVERIFY(!Window->isVisible());
+  QVERIFY(Folder->Exists("trelvana.ini"));
 }
 
 void SessionEndTest::signalDuringStartUpEndsAtOnce() {
