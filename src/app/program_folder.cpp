@@ -232,7 +232,7 @@ TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder) {
     prepared.CanStart = false;
     return prepared;
   }
-  std::string text = "Vaše soubory s překlady jsou ve složce" + Quoted(texts);
+  std::string text = "Vaše soubory s překlady jsou ve složce" + Quoted(texts) + "\n";
   if (haveSample) text += "Program do ní zkopíroval ukázkový slovník. ";
   text +=
       "Soubory s překlady zde můžete přidávat a upravovat, jejich seznam je v souboru "
