@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "app/info_options.h"
 #include "platform/temp_folder.h"
@@ -307,8 +306,11 @@ TEST(InfoOptions, FirstPrintingOptionWins) {
       EXPECT_EQ(text->rfind(c.start, 0), 0u) << *text;
     }
   }
-  EXPECT_TRUE(std::regex_match(VersionLine(), std::regex("trelvana [0-9]+(\\.[0-9]+)*\n")))
-      << VersionLine();
+  // One line: "trelvana " and a version of digits and dots.
+  const std::string version = VersionLine();
+  EXPECT_EQ(version.rfind("trelvana ", 0), 0u) << version;
+  EXPECT_EQ(version.find_first_not_of("0123456789.", 9), version.size() - 1) << version;
+  EXPECT_TRUE(version.size() > 10 && version.back() == '\n') << version;
   const std::string usage = UsageText(LocateProgramFolder(layout.Env()));
   for (const char* part : {"TRELVANA_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
