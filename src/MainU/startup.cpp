@@ -46,8 +46,9 @@ const QString kNoSections = QStringLiteral(
 void AddReplacedNotice(QString& notice, const QString& file, size_t count) {
   if (count == 0) return;
   if (!notice.isEmpty()) notice += QLatin1Char('\n');
-  notice += QStringLiteral("V souboru '%1' byly znaky, které kódování Windows-1250 nezná, "
-                           "nahrazeny znakem \"?\" (počet nahrazených znaků: %2).")
+  notice += QStringLiteral(
+                "V souboru '%1' byly znaky, které kódování Windows-1250 nezná, "
+                "nahrazeny znakem \"?\" (počet nahrazených znaků: %2).")
                 .arg(file)
                 .arg(count);
 }

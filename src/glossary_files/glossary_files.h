@@ -22,9 +22,10 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index);
 void AddLine(TTLarray& sections, const std::string& line, int index);
 
 // Writes `dir` + "Files.list" from the *.txt entries of `dir` (which ends with "/"), in
-// listing order, names in Windows-1250 (a name that is not UTF-8 byte for byte); an existing list is replaced whole, through a
-// temporary file and a rename. False, and nothing written, when nothing matches or `dir`
-// cannot be listed. Raises EInOutError when the list cannot be created or written.
+// listing order, names in Windows-1250 (a name that is not UTF-8 byte for byte); an existing list
+// is replaced whole, through a temporary file and a rename. False, and nothing written, when
+// nothing matches or `dir` cannot be listed. Raises EInOutError when the list cannot be created or
+// written.
 bool CreateFilesList(const std::string& dir);
 
 // The program folder's Texts folder and section list ("<program folder>Texts/..."); the

@@ -63,11 +63,11 @@ class TTextDecoder {
   std::string_view FinishState();
 
   TState State = TState::Start;
-  std::string Head;     // the first bytes, until there are enough to look for a mark
-  std::string Held;     // bytes held back while the file may be UTF-8
-  size_t Checked = 0;   // the start of Held known to be whole well-formed sequences
-  std::string Out;      // converted text handed out
-  int OddByte = -1;     // a UTF-16 byte waiting for its partner
-  char16_t High = 0;    // a high surrogate waiting for its low one
+  std::string Head;    // the first bytes, until there are enough to look for a mark
+  std::string Held;    // bytes held back while the file may be UTF-8
+  size_t Checked = 0;  // the start of Held known to be whole well-formed sequences
+  std::string Out;     // converted text handed out
+  int OddByte = -1;    // a UTF-16 byte waiting for its partner
+  char16_t High = 0;   // a high surrogate waiting for its low one
   size_t ReplacedCount = 0;
 };

@@ -32,7 +32,11 @@ TEST(TextDecoderTest, GivesWindows1250TextInPiecesOfAnySize) {
       {"empty", "", "", 0},
       {"ASCII", "Sword\tx\r\n", "Sword\tx\r\n", 0},
       {"Windows-1250", "Sword\tMe\xe8\r\n\x8a\xed\xf8\r\n", "Sword\tMe\xe8\r\n\x8a\xed\xf8\r\n", 0},
-      {"Windows-1250 in capitals that start like UTF-8", "\xda\x8e" "ASN\xdd", "\xda\x8e" "ASN\xdd",
+      {"Windows-1250 in capitals that start like UTF-8",
+       "\xda\x8e"
+       "ASN\xdd",
+       "\xda\x8e"
+       "ASN\xdd",
        0},
       {"UTF-8", "Sword\tMeč\r\nŠtít\r\n", "Sword\tMe\xe8\r\n\x8a\x74\xed\x74\r\n", 0},
       {"UTF-8 with its mark", "\xef\xbb\xbfMeč", "Me\xe8", 0},
@@ -50,11 +54,26 @@ TEST(TextDecoderTest, GivesWindows1250TextInPiecesOfAnySize) {
       {"NUL bytes", "a\0č"s, "a\0\xe8"s, 0},
       {"UTF-16 LE", "\xff\xfeM\0e\0\x0d\x01\r\0\n\0"s, "Me\xe8\r\n", 0},
       {"UTF-16 BE", "\xfe\xff\0M\0e\x01\x0d"s, "Me\xe8", 0},
-      {"UTF-16 pair", "\xff\xfe\x3d\xd8\x00\xde" "a\0"s, "?a", 1},
-      {"UTF-16 lone high surrogate", "\xff\xfe\x3d\xd8" "a\0"s, "?a", 1},
-      {"UTF-16 lone low surrogate", "\xff\xfe\x00\xde" "a\0"s, "?a", 1},
-      {"UTF-16 high surrogate at the end", "\xff\xfe" "a\0\x3d\xd8"s, "a?", 1},
-      {"UTF-16 odd byte count", "\xff\xfe" "a\0b"s, "a", 1},
+      {"UTF-16 pair",
+       "\xff\xfe\x3d\xd8\x00\xde"
+       "a\0"s,
+       "?a", 1},
+      {"UTF-16 lone high surrogate",
+       "\xff\xfe\x3d\xd8"
+       "a\0"s,
+       "?a", 1},
+      {"UTF-16 lone low surrogate",
+       "\xff\xfe\x00\xde"
+       "a\0"s,
+       "?a", 1},
+      {"UTF-16 high surrogate at the end",
+       "\xff\xfe"
+       "a\0\x3d\xd8"s,
+       "a?", 1},
+      {"UTF-16 odd byte count",
+       "\xff\xfe"
+       "a\0b"s,
+       "a", 1},
       {"UTF-16 mark alone", "\xff\xfe", "", 0},
       {"one byte", "\xff", "\xff", 0},
       {"half a UTF-8 mark", "\xef\xbb", "\xef\xbb", 0},
