@@ -79,11 +79,13 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index) {
       Raise(errno, path);  // what was appended so far stays
     }
     if (got == 0) {
-      if (cutter.Feed(decoder.Finish(), add)) cutter.Finish(add);
+      const std::string_view rest = decoder.Finish();
+      if (rest.empty() || cutter.Feed(rest, add)) cutter.Finish(add);
       break;
     }
-    if (!cutter.Feed(decoder.Feed(std::string_view(buffer.get(), static_cast<size_t>(got))), add))
-      break;
+    const std::string_view text =
+        decoder.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
+    if (!text.empty() && !cutter.Feed(text, add)) break;
     if (first && index >= 0)
       ReserveItems(sections[static_cast<size_t>(index)], static_cast<size_t>(got), size);
     first = false;
