@@ -187,7 +187,9 @@ class TMF : public QWidget, public TClipboardViewer {
   void RunStartUp();
   bool FindSectionList();
   void FillSectionList();
-  void LoadSections();
+  // Reads and orders every section; appends to `replaced` a line for each file whose
+  // characters Windows-1250 could not hold.
+  void LoadSections(QString& replaced);
   void ShowProgress(const QString& text, bool handleMessages);
   void EndStartUp();
 

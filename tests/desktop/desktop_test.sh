@@ -296,6 +296,18 @@ case_czech_round_trip() {
   close_with_query "????"
 }
 
+# A section saved as UTF-8 (as editors and spreadsheets save it) answers in Czech: its file is
+# read as Windows-1250 text, and a Czech copy finds its terms.
+case_utf8_section() {
+  iconv -f CP1250 -t UTF-8 "$SAMPLE_TEXTS/items.txt" >"$prog/Texts/items.txt"
+  start_at_100 || return
+  copy "Flail"
+  wait_clipboard "Řemdih" 1
+  copy "Řemdih"
+  expect_clipboard_stays "Řemdih" 1
+  close_with_query "řemdih"
+}
+
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {
