@@ -6,12 +6,15 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <filesystem>
 
 #include "MainU/found_model.h"
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "glossary_files/glossary_files.h"
+#include "glossary_files/section_loader.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
 #include "platform/fonts.h"
@@ -40,6 +43,15 @@ const QString kNoSections = QStringLiteral(
     "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
     "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
     "autora.");
+
+// The files of the sections in `lists`, in order, for the loader.
+std::vector<TSectionLoader::TSource> Sources(const TTLarray& lists, const std::string& texts) {
+  std::vector<TSectionLoader::TSource> sources;
+  sources.reserve(lists.size());
+  for (const TTLlist& section : lists)
+    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  return sources;
+}
 
 // A file, not a folder, at `path`.
 bool FileExists(const std::string& path) {
@@ -87,6 +99,7 @@ void TMF::BuildAboutPanel() {
   StartTimer->setInterval(100);
   connect(StartTimer, &QTimer::timeout, this, [this] { StartTimerDo(); });
   StartTimer->start();
+  PrefetchSections();
 }
 
 void TMF::FormCreate() {
@@ -164,16 +177,40 @@ void TMF::FillSectionList() {
   }
 }
 
+void TMF::PrefetchSections() {
+  // The sections are read while the window waits for its first tick. The start-up sequence
+  // reads the list again in its turn and uses this work only when the list is the same; a
+  // failure here is left for that turn to meet and report.
+  try {
+    const std::string list = FilesListPath(ProgramFolder);
+    if (!FileExists(list)) return;
+    TTLarray lists;
+    ReadLines(lists, list, -1);
+    if (!lists.empty())
+      Loader = std::make_unique<TSectionLoader>(Sources(lists, TextsFolder(ProgramFolder)));
+  } catch (const std::exception&) {
+    Loader.reset();
+  }
+}
+
 void TMF::LoadSections() {
-  const std::string texts = TextsFolder(ProgramFolder);
+  std::vector<TSectionLoader::TSource> sources = Sources(Lists, TextsFolder(ProgramFolder));
+  if (!Loader || Loader->Sources() != sources)
+    Loader = std::make_unique<TSectionLoader>(std::move(sources));
+  // Each section's progress texts, and its error, come in its own turn, whatever the workers
+  // have done ahead; waiting for a worker holds no lock the workers need for long, and the
+  // messages are handled between the waits as before.
   for (size_t j = 0; j < Lists.size(); ++j) {
     const QString name = Cp1250ToQString(Lists[j].Name);
     ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
-    ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j));
+    Loader->WaitRead(j);
     ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);
-    SortList(Lists[j]);
+    Lists[j].Items = Loader->Take(j);
     Index.AddSection(j, Lists[j]);
   }
+  Loader.reset();
+  // Reading and ordering left free blocks behind that the process need not keep.
+  malloc_trim(0);
 }
 
 void TMF::ShowProgress(const QString& text, bool handleMessages) {

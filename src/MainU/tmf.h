@@ -13,12 +13,14 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ListService/ordering.h"
 #include "MainU/settings_file.h"
+#include "glossary_files/section_loader.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "search/search.h"
 
@@ -178,6 +180,7 @@ class TMF : public QWidget, public TClipboardViewer {
   void RunStartUp();
   bool FindSectionList();
   void FillSectionList();
+  void PrefetchSections();
   void LoadSections();
   void ShowProgress(const QString& text, bool handleMessages);
   void EndStartUp();
@@ -203,6 +206,8 @@ class TMF : public QWidget, public TClipboardViewer {
   TAnchorKeeper* Anchors = nullptr;
   TFoundModel* Model = nullptr;
   TSearchIndex Index;
+  // Reads and orders the sections on worker threads, from the window's creation on.
+  std::unique_ptr<TSectionLoader> Loader;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
   bool AboutPainted = false;

@@ -7,15 +7,12 @@
 #include <memory>
 #include <string_view>
 
+#include "ListService/ordering.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
 #include "platform/in_out_error.h"
 
 namespace {
-
-// Big enough that a section file of a million entries takes few system calls, small enough to
-// stay in the cache while it is cut into lines.
-constexpr size_t kChunkBytes = size_t{1} << 18;
 
 [[noreturn]] void Raise(int err, const std::string& path) {
   throw EInOutError(IoCodeFromErrno(err, path));
@@ -60,36 +57,72 @@ int OpenForReading(const std::string& path, off_t& size) {
   return fd;
 }
 
-// Room for the entries of a whole file, guessed from the entries that its first chunk made (and
-// the line it ended in), so that a big section is not copied again and again as it grows.
-// Counting entries rather than line ends keeps a file of blank or comment lines from reserving
-// many times its size.
-void ReserveItems(TTLlist& section, size_t firstChunkBytes, off_t fileSize) {
-  const size_t size = static_cast<size_t>(fileSize);
-  const size_t made = section.Items.size();
-  if (made == 0 || size <= firstChunkBytes) return;
-  // Every entry's line takes at least two bytes with its line end.
-  section.Items.reserve(std::min(
-      size / 2 + 1, static_cast<size_t>(static_cast<double>(made + 1) * static_cast<double>(size) /
-                                        static_cast<double>(firstChunkBytes))));
+[[noreturn]] void RaiseTooLarge(const std::string& path) {
+  throw ESectionTooLarge("Soubor s překlady je příliš velký (nejvýše 4 GiB): " + path);
+}
+
+// Reads a section file whole into `items` (emptied once the file is open, Sect `sect`). On a
+// read error the complete lines read so far are kept, then the error is raised.
+void ReadSectionText(TTLitems& items, const std::string& path, std::string sect,
+                     size_t chunkBytes) {
+  off_t size = 0;
+  TFileHandle file(OpenForReading(path, size));
+  items.Reset(std::move(sect));
+  if (static_cast<uint64_t>(size) > TTLitems::MaxTextBytes) RaiseTooLarge(path);
+  const size_t chunk = std::max<size_t>(chunkBytes, 1);
+  std::string text;
+  // Room for the whole file and one more chunk, so that the read that finds the end needs no
+  // more room; a file that grows meanwhile makes the buffer grow.
+  text.resize(static_cast<size_t>(size) + std::min(chunk, size_t{1} << 16) + TTLitems::Padding);
+  size_t have = 0;
+  for (;;) {
+    if (text.size() - have < TTLitems::Padding + 1) text.resize(2 * text.size());
+    const size_t room = std::min(chunk, text.size() - have - TTLitems::Padding - 1);
+    const ssize_t got = ::read(file.Fd, text.data() + have, room);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      const size_t lastLine = std::string_view(text.data(), have).rfind('\n');
+      items.AdoptFileText(std::move(text), lastLine == std::string_view::npos ? 0 : lastLine + 1);
+      Raise(err, path);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+    if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);
+  }
+  items.AdoptFileText(std::move(text), have);
+  if (!file.Close()) Raise(errno, path);
 }
 
 }  // namespace
 
-void ReadLines(TTLarray& sections, const std::string& path, int index) {
+TTLitems ReadSectionFile(const std::string& path, const std::string& sect, size_t chunkBytes) {
+  TTLitems items;
+  ReadSectionText(items, path, sect, chunkBytes);
+  return items;
+}
+
+TTLitems LoadSection(const std::string& path, const std::string& sect) {
+  TTLitems items = ReadSectionFile(path, sect);
+  SortItems(items);
+  return items;
+}
+
+void ReadLines(TTLarray& sections, const std::string& path, int index, size_t chunkBytes) {
+  if (index >= 0) {
+    TTLlist& section = sections[static_cast<size_t>(index)];
+    ReadSectionText(section.Items, path, section.Name, chunkBytes);
+    return;
+  }
   off_t size = 0;
   TFileHandle file(OpenForReading(path, size));
-  if (index < 0)
-    sections.clear();
-  else
-    sections[static_cast<size_t>(index)].Items.clear();
-
-  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+  sections.clear();
+  const size_t chunk = std::max<size_t>(chunkBytes, 1);
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
   const auto add = [&](const std::string& line) { AddLine(sections, line, index); };
   TLineCutter cutter;
-  bool first = true;
   for (;;) {
-    const ssize_t got = ::read(file.Fd, buffer.get(), kChunkBytes);
+    const ssize_t got = ::read(file.Fd, buffer.get(), chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       Raise(errno, path);  // what was appended so far stays
@@ -99,9 +132,6 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
       break;
     }
     if (!cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)), add)) break;
-    if (first && index >= 0)
-      ReserveItems(sections[static_cast<size_t>(index)], static_cast<size_t>(got), size);
-    first = false;
   }
   if (!file.Close()) Raise(errno, path);
 }
@@ -123,6 +153,7 @@ void AddLine(TTLarray& sections, const std::string& line, int index) {
     fields.resize(3);
     SplitFields(line, fields, '\t');
     TTLlist& section = sections[static_cast<size_t>(index)];
+    if (section.Items.empty()) section.Items.Reset(section.Name);
     section.Items.push_back(
         TTLitem{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), section.Name});
   }
