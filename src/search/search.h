@@ -43,9 +43,12 @@ class TSearchIndex {
   // gives the whole master list and no exact matches.
   TSearchResult Search(std::string_view query, const SearchOptions& options) const;
 
-  // The most threads a search uses (1: none besides the caller's); by default the cores, at
-  // most 8.
-  void SetThreads(unsigned threads) { Threads = threads == 0 ? 1 : threads; }
+  // The most threads a search uses (1: none besides the caller's), by default the cores, at
+  // most 8; and the text bytes from which a search uses more than one.
+  void SetThreads(unsigned threads, size_t parallelBytes = size_t{1} << 21) {
+    Threads = threads == 0 ? 1 : threads;
+    ParallelBytes = parallelBytes;
+  }
 
  private:
   static constexpr uint32_t NotInMaster = UINT32_MAX;
@@ -70,5 +73,6 @@ class TSearchIndex {
   std::vector<TSectionPlaces> Sections;
   const TMaster* Master = nullptr;
   unsigned Threads = DefaultThreads();
+  size_t ParallelBytes = size_t{1} << 21;
   static unsigned DefaultThreads();
 };

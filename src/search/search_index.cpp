@@ -17,8 +17,6 @@ using search_detail::TFoldedWord;
 // Text bytes per task: big enough that handing tasks out costs nothing, small enough that
 // the threads finish together.
 constexpr size_t kTaskBytes = size_t{1} << 18;
-// Below this many text bytes in all, one thread does the whole search.
-constexpr size_t kParallelBytes = size_t{1} << 21;
 
 // The last entry k' >= k whose line starts at or before pos, given LineStart(k) <= pos and
 // pos before the end of entry to - 1. Hits come in increasing order and are usually close, so
@@ -194,7 +192,7 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
     bytes += items.LineEnd(t.To - 1) + 1 - items.LineStart(t.From);
   }
   const unsigned threads =
-      bytes < kParallelBytes ? 1u : static_cast<unsigned>(std::min<size_t>(Threads, tasks.size()));
+      bytes < ParallelBytes ? 1u : static_cast<unsigned>(std::min<size_t>(Threads, tasks.size()));
   std::vector<std::vector<uint32_t>> hits(threads);
   std::atomic<size_t> nextTask{0};
   auto work = [&](unsigned t) {
