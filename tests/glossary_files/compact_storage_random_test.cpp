@@ -60,16 +60,20 @@ class TRandomFile {
         std::string text = origs[Pick(static_cast<int>(origs.size()))];
         const int tabs = Pick(8) == 0 ? 0 : 1 + Pick(3);
         if (tabs >= 1) text.append("\t").append(trans[Pick(static_cast<int>(trans.size()))]);
-        if (tabs >= 2) text.append("\t").append(std::to_string(line));  // a different Extra every line
+        if (tabs >= 2)
+          text.append("\t").append(std::to_string(line));  // a different Extra every line
         if (tabs >= 3) text.append("\t").append(Term());
         // A lone CR inside the line, dropped by the reading.
-        if (Pick(10) == 0) text.insert(static_cast<size_t>(Pick(static_cast<int>(text.size()) + 1)), 1, '\r');
+        if (Pick(10) == 0)
+          text.insert(static_cast<size_t>(Pick(static_cast<int>(text.size()) + 1)), 1, '\r');
         bytes += text;
       }
       if (line + 1 < n || Pick(2) == 0) bytes += LineEnd();
     }
     // Byte 26 ends the data wherever it stands.
-    static const std::string kAfterEnd = "\x1a" "after\tend\n";
+    static const std::string kAfterEnd =
+        "\x1a"
+        "after\tend\n";
     if (Pick(6) == 0 && !bytes.empty())
       bytes.insert(static_cast<size_t>(Pick(static_cast<int>(bytes.size()))), kAfterEnd);
     return bytes;
@@ -147,12 +151,9 @@ TEST(CompactStorageTest, FieldsOfLinesWithZeroToThreeTabs) {
     const char* Line;
     TTLitem Entry;
   } cases[] = {
-      {"a", {"a", "", "", "S"}},
-      {"a\t", {"a", "", "", "S"}},
-      {"a\tb", {"a", "b", "", "S"}},
-      {"a\tb\t", {"a", "b", "", "S"}},
-      {"\t\t", {"", "", "", "S"}},
-      {"a\tb\tc\td", {"a", "b", "c\td", "S"}},
+      {"a", {"a", "", "", "S"}},     {"a\t", {"a", "", "", "S"}},
+      {"a\tb", {"a", "b", "", "S"}}, {"a\tb\t", {"a", "b", "", "S"}},
+      {"\t\t", {"", "", "", "S"}},   {"a\tb\tc\td", {"a", "b", "c\td", "S"}},
   };
   TTempFolder folder;
   std::string bytes;
