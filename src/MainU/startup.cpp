@@ -181,6 +181,10 @@ void TMF::PrefetchSections() {
   // The sections are read while the window waits for its first tick. The start-up sequence
   // reads the list again in its turn and uses this work only when the list is the same; a
   // failure here is left for that turn to meet and report.
+  // Big blocks (the ordering's work arrays, a section's text while it is rewritten) go back to
+  // the system when freed instead of staying in the workers' heaps: they would add to the
+  // peak. A fixed threshold also keeps the C library from raising it as blocks are freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   try {
     const std::string list = FilesListPath(ProgramFolder);
     if (!FileExists(list)) return;

@@ -270,6 +270,17 @@ TEST_F(ReadLinesTest, AReadErrorPartWayKeepsWhatWasAppended) {
   EXPECT_EQ(sections[0], TwoSections()[0]);
 }
 
+TEST_F(ReadLinesTest, RefusesASectionFileLargerThanASectionCanHold) {
+  // A sparse file: its size is refused before a byte of it is read.
+  const std::string path = Folder / "huge.txt";
+  WriteBytes(path, "a\tb\n");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(TTLitems::MaxTextBytes) + 1), 0);
+  TTLarray sections = TwoSections();
+  sections[1].Items.push_back({"old", "entry", "", "items"});
+  EXPECT_THROW(ReadLines(sections, path, 1), ESectionTooLarge);
+  EXPECT_TRUE(sections[1].Items.empty());
+}
+
 TEST_F(ReadLinesTest, BlankAndCommentLinesReserveNoRoom) {
   // A file of blank and comment lines must not keep room for its line ends (a few hundred MB
   // of them would not fit).
