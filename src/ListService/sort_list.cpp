@@ -143,10 +143,14 @@ std::vector<uint32_t> SelectionSurvivors(TGroups& groups) {
 
 void SortItems(TTLitems& items) {
   if (items.size() <= 1) return;
-  TGroups groups = GroupPairs(items);
+  std::vector<uint32_t> survivors;
+  {
+    TGroups groups = GroupPairs(items);
+    survivors = SelectionSurvivors(groups);
+  }  // the groups are freed before the text is written again, so they add nothing to the peak
   // The survivors in pair order; the text is written again in that order, which drops the
   // repeats' bytes and puts neighbours in the order side by side for the merge and the search.
-  items.Keep(SelectionSurvivors(groups));
+  items.Keep(std::move(survivors));
 }
 
 void SortList(TTLlist& list) { SortItems(list.Items); }

@@ -87,22 +87,31 @@ void TTLitems::resize(size_t n) {
   if (n >= Records.size()) return;
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-  Keep(order);
+  Keep(std::move(order));
 }
 
-void TTLitems::Keep(const std::vector<uint32_t>& order) {
-  size_t bytes = 0;
-  for (uint32_t i : order) bytes += LineEnd(i) + 1 - LineStart(i);
-  std::string text;
-  text.reserve(bytes + Padding);
+void TTLitems::Keep(std::vector<uint32_t> order) {
+  // The kept records, still with their old places; `order` then holds their lines' lengths.
+  // The old records go before the new text is made, so that a big section holds one set of
+  // records at a time.
   std::vector<TRecord> records;
   records.reserve(order.size());
+  size_t bytes = 0;
+  std::vector<uint32_t>& lengths = order;
+  for (uint32_t& i : order) {
+    records.push_back(Records[i]);
+    i = static_cast<uint32_t>(LineEnd(i) + 1 - LineStart(i));
+    bytes += i;
+  }
+  Records = {};
+  std::string text;
+  text.reserve(bytes + Padding);
   constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k + kAhead < order.size()) __builtin_prefetch(Text.data() + LineStart(order[k + kAhead]));
-    const size_t i = order[k];
-    records.push_back({static_cast<uint32_t>(text.size()), Records[i].OrigLen, Records[i].TranLen});
-    text.append(Text, LineStart(i), LineEnd(i) + 1 - LineStart(i));
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (k + kAhead < records.size()) __builtin_prefetch(Text.data() + records[k + kAhead].Off);
+    const size_t from = records[k].Off;
+    records[k].Off = static_cast<uint32_t>(text.size());
+    text.append(Text, from, lengths[k]);
   }
   End = text.size();
   text.append(Padding, '\0');

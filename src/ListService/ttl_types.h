@@ -64,7 +64,7 @@ class TTLitems {
 
   // Keeps the entries at the positions `order` (each at most once), in that order; the text
   // is written again in the new order, exactly sized.
-  void Keep(const std::vector<uint32_t>& order);
+  void Keep(std::vector<uint32_t> order);
 
   // The buffer: lines of every entry in order, then Padding zero bytes.
   const char* TextData() const { return Text.data(); }
