@@ -125,7 +125,7 @@ void BM_SortSection(benchmark::State& state, const TTLlist& section) {
     TTLlist list = section;
     state.ResumeTiming();
     Sort(list);
-    benchmark::DoNotOptimize(list.Items.data());
+    benchmark::DoNotOptimize(list.Items.TextData());
     state.PauseTiming();
     list = {};
     state.ResumeTiming();

@@ -1,8 +1,8 @@
 // Searches over a generated glossary as the search box runs them: contains mode with one word
 // and with three, a frequent word, prefix mode, the empty query and a query of 10,000 words;
 // the literal steps (a full copy of the master list, then filter and exact matches) beside
-// them; and the whole-process time of LC_ALL=C grep -c -i -F for the one word over the same
-// files. Each figure is the median of repeated runs.
+// them; and the whole-process time of LC_ALL=C grep -c -i -F and of rg (ripgrep) -c -i -F for
+// the one word over the same files. Each figure is the median of repeated runs.
 //
 //   bench_search [--short] [--texts=DIR] [--word=W] [Google Benchmark flags]
 //
@@ -102,14 +102,15 @@ bool RunGrep(const std::vector<std::string>& args, double& seconds, long& lines)
   return WIFEXITED(status) && WEXITSTATUS(status) <= 1;  // 1: no line matched
 }
 
-void BM_Grep(benchmark::State& state, const TGlossary* g, std::string word) {
-  std::vector<std::string> args = {"grep", "-c", "-i", "-F", word};
+// `tool` is grep or rg (ripgrep), the tools a user would reach for instead.
+void BM_Grep(benchmark::State& state, const TGlossary* g, std::string tool, std::string word) {
+  std::vector<std::string> args = {tool, "-H", "-c", "-i", "-F", word};
   args.insert(args.end(), g->Files.begin(), g->Files.end());
   long lines = 0;
   for (auto _ : state) {
     double seconds = 0;
     if (!RunGrep(args, seconds, lines)) {
-      state.SkipWithError("grep could not be run");
+      state.SkipWithError((tool + " could not be run").c_str());
       return;
     }
     state.SetIterationTime(seconds);
@@ -185,12 +186,16 @@ int main(int argc, char** argv) {
   fast("Empty", "", contains);
   fast("Words10000", ManyWords(), contains);
   fast("RareWords10000", ManyRareWords(), contains);
-  benchmark::RegisterBenchmark("Grep1", BM_Grep, g.get(), word)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(isShort ? 1 : 3)
-      ->Repetitions(isShort ? 1 : 15)
-      ->ReportAggregatesOnly(!isShort);
+  // The tools run in turn within each repetition's place in the list, so both meet the same
+  // state of the machine.
+  for (const char* tool : {"grep", "rg"})
+    benchmark::RegisterBenchmark(tool == std::string("rg") ? "Rg1" : "Grep1", BM_Grep, g.get(),
+                                 tool, word)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(isShort ? 1 : 3)
+        ->Repetitions(isShort ? 1 : 15)
+        ->ReportAggregatesOnly(!isShort);
   benchmark::RegisterBenchmark("ReferenceContains1", BM_ReferenceSearch, &masterCopy, word,
                                contains)
       ->Unit(benchmark::kMillisecond)
@@ -213,6 +218,9 @@ int main(int argc, char** argv) {
   if (ms("Grep1") > 0)
     std::printf("LC_ALL=C grep -c -i -F %s over the same files: %.2f ms; search / grep = %.2f\n",
                 word.c_str(), ms("Grep1"), ms("Contains1") / ms("Grep1"));
+  if (ms("Rg1") > 0)
+    std::printf("rg -c -i -F %s over the same files: %.2f ms; search / rg = %.2f\n", word.c_str(),
+                ms("Rg1"), ms("Contains1") / ms("Rg1"));
   if (ms("ReferenceContains1") > 0)
     std::printf("literal steps for '%s': %.1f ms (%.0fx the search)\n", word.c_str(),
                 ms("ReferenceContains1"), ms("ReferenceContains1") / ms("Contains1"));

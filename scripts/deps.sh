@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   xvfb xauth xclip xdotool x11-utils libx11-dev time
+  ripgrep
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev fakeroot librsvg2-bin file
 )

@@ -49,16 +49,15 @@ class TMergeTree {
   };
 
   void Load(TCursor& c) const {
-    const std::vector<TTLitem>& items = Lists[c.Section].Items;
+    const TTLitems& items = Lists[c.Section].Items;
     c.Live = c.Item < items.size();
     if (!c.Live) return;
-    c.Prefix = Prefix(items[c.Item].Orig);
-    c.Prefix2 = Prefix(items[c.Item].Orig, 8);
-    constexpr size_t kAhead = 4;  // the strings' bytes are scattered over the heap
-    if (c.Item + kAhead < items.size()) __builtin_prefetch(items[c.Item + kAhead].Orig.data());
+    const std::string_view orig = items.Orig(c.Item);
+    c.Prefix = Prefix(orig);
+    c.Prefix2 = Prefix(orig, 8);
   }
 
-  const std::string& Orig(const TCursor& c) const { return Lists[c.Section].Items[c.Item].Orig; }
+  std::string_view Orig(const TCursor& c) const { return Lists[c.Section].Items.Orig(c.Item); }
 
   // Ties go to the left leaf, the earlier section.
   uint32_t Better(uint32_t left, uint32_t right) const {

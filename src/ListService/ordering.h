@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,9 @@
 // Orders `list.Items` by (Orig, Tran) and drops repeated pairs, keeping of each group of equal
 // pairs the very entry that a selection sort with exchange brings to the front. O(n log n).
 void SortList(TTLlist& list);
+// The same for a section's entries on their own; needs nothing else of the section, so it may
+// run on any thread for entries that no other thread touches.
+void SortItems(TTLitems& items);
 
 // Inserts copies of the ordered section's entries into `master` by Orig; on equal Orig the
 // entries already in `master` stay first.
@@ -35,10 +40,15 @@ class TMaster {
 
   size_t size() const { return Refs.size(); }
   bool empty() const { return Refs.empty(); }
-  const TTLitem& operator[](size_t pos) const {
+  // A copy of the entry at `pos`.
+  TTLitem operator[](size_t pos) const {
     const TItemRef& r = Refs[pos];
     return (*Lists)[r.Section].Items[r.Item];
   }
+  // Its fields as views into its section.
+  std::string_view Orig(size_t pos) const { return Items(pos).Orig(Refs[pos].Item); }
+  std::string_view Tran(size_t pos) const { return Items(pos).Tran(Refs[pos].Item); }
+  const std::string& Sect(size_t pos) const { return Items(pos).Sect(); }
   const TItemRef& Ref(size_t pos) const { return Refs[pos]; }
   const TTLarray* Sections() const { return Lists; }
 
@@ -46,6 +56,8 @@ class TMaster {
   TA4S ToItems() const;
 
  private:
+  const TTLitems& Items(size_t pos) const { return (*Lists)[Refs[pos].Section].Items; }
+
   const TTLarray* Lists = nullptr;
   std::vector<TItemRef> Refs;
 };

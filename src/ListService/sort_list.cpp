@@ -10,9 +10,9 @@
 namespace {
 
 // (Orig, Tran) compared byte-wise; <0, 0 or >0.
-int ComparePairs(const TTLitem& a, const TTLitem& b) {
-  if (const int c = a.Orig.compare(b.Orig); c != 0) return c;
-  return a.Tran.compare(b.Tran);
+int ComparePairs(const TTLitems& items, uint32_t a, uint32_t b) {
+  if (const int c = items.Orig(a).compare(items.Orig(b)); c != 0) return c;
+  return items.Tran(a).compare(items.Tran(b));
 }
 
 // The entries grouped by equal (Orig, Tran), groups in increasing pair order, each group's
@@ -46,10 +46,10 @@ void RadixSortByPrefix(std::vector<TKey>& keys) {
   }
 }
 
-TGroups GroupPairs(const std::vector<TTLitem>& items) {
+TGroups GroupPairs(const TTLitems& items) {
   const size_t n = items.size();
   std::vector<TKey> keys(n);
-  for (size_t p = 0; p < n; ++p) keys[p] = {Prefix(items[p].Orig), static_cast<uint32_t>(p)};
+  for (size_t p = 0; p < n; ++p) keys[p] = {Prefix(items.Orig(p)), static_cast<uint32_t>(p)};
   RadixSortByPrefix(keys);
   // Keys with equal prefixes are then put in full pair order, ties by position, looking at the
   // next eight bytes of Orig first; that also tells where a new pair begins.
@@ -59,17 +59,17 @@ TGroups GroupPairs(const std::vector<TTLitem>& items) {
     for (to = from + 1; to < n && keys[to].Prefix == keys[from].Prefix;) ++to;
     if (to - from == 1) continue;
     run.assign(keys.begin() + from, keys.begin() + to);
-    for (TKey& k : run) k.Prefix = Prefix(items[k.Pos].Orig, 8);
+    for (TKey& k : run) k.Prefix = Prefix(items.Orig(k.Pos), 8);
     std::sort(run.begin(), run.end(), [&items](const TKey& a, const TKey& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-      const int c = ComparePairs(items[a.Pos], items[b.Pos]);
+      const int c = ComparePairs(items, a.Pos, b.Pos);
       return c != 0 ? c < 0 : a.Pos < b.Pos;
     });
     for (size_t r = 0; r < run.size(); ++r) {
       keys[from + r].Pos = run[r].Pos;
       if (r > 0)
         newPair[from + r] = run[r].Prefix != run[r - 1].Prefix ||
-                            ComparePairs(items[run[r].Pos], items[run[r - 1].Pos]) != 0;
+                            ComparePairs(items, run[r].Pos, run[r - 1].Pos) != 0;
     }
   }
 
@@ -141,25 +141,16 @@ std::vector<uint32_t> SelectionSurvivors(TGroups& groups) {
 
 }  // namespace
 
-void SortList(TTLlist& list) {
-  std::vector<TTLitem>& items = list.Items;
-  const size_t n = items.size();
-  if (n <= 1) return;
-
-  TGroups groups = GroupPairs(items);
-  const std::vector<uint32_t> survivors = SelectionSurvivors(groups);
-
-  // An exactly sized array also frees the slack that reading left in the old one.
-  std::vector<TTLitem> result;
-  result.reserve(survivors.size());
-  constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < survivors.size(); ++k) {
-    if (k + kAhead < survivors.size()) {
-      const char* ahead = reinterpret_cast<const char*>(&items[survivors[k + kAhead]]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + sizeof(TTLitem) - 1);
-    }
-    result.push_back(std::move(items[survivors[k]]));
-  }
-  items = std::move(result);
+void SortItems(TTLitems& items) {
+  if (items.size() <= 1) return;
+  std::vector<uint32_t> survivors;
+  {
+    TGroups groups = GroupPairs(items);
+    survivors = SelectionSurvivors(groups);
+  }  // the groups are freed before the text is written again, so they add nothing to the peak
+  // The survivors in pair order; the text is written again in that order, which drops the
+  // repeats' bytes and puts neighbours in the order side by side for the merge and the search.
+  items.Keep(std::move(survivors));
 }
+
+void SortList(TTLlist& list) { SortItems(list.Items); }

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 // Bytes `from` to `from` + 7 of `s`, big-endian, zero-padded past the end. For strings whose
 // earlier bytes are equal: Prefix(a) < Prefix(b) implies a < b, and a < b implies
 // Prefix(a) <= Prefix(b); equal prefixes need a further look.
-inline uint64_t Prefix(const std::string& s, size_t from = 0) {
+inline uint64_t Prefix(std::string_view s, size_t from = 0) {
   unsigned char bytes[8] = {};
   if (from < s.size()) std::memcpy(bytes, s.data() + from, std::min<size_t>(s.size() - from, 8));
   uint64_t v = 0;

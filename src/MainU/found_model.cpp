@@ -23,14 +23,13 @@ std::string TFoundModel::CellText(int row, int column) const {
   if (EmptyRow || row < 0 || static_cast<size_t>(row) >= FoundList.size()) return {};
   const uint32_t pos = FoundList[static_cast<size_t>(row)];
   if (pos >= Master.size()) return {};
-  const TTLitem& item = Master[pos];
   switch (column) {
     case 0:
-      return item.Orig;
+      return std::string(Master.Orig(pos));
     case 1:
-      return item.Tran;
+      return std::string(Master.Tran(pos));
     case 2:
-      return item.Sect;
+      return Master.Sect(pos);
     default:
       return {};
   }

@@ -6,12 +6,15 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <filesystem>
 
 #include "MainU/found_model.h"
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "glossary_files/glossary_files.h"
+#include "glossary_files/section_loader.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
 #include "platform/fonts.h"
@@ -51,6 +54,15 @@ void AddReplacedNotice(QString& notice, const QString& file, size_t count) {
                 "nahrazeny znakem \"?\" (počet nahrazených znaků: %2).")
                 .arg(file)
                 .arg(count);
+}
+
+// The files of the sections in `lists`, in order, for the loader.
+std::vector<TSectionLoader::TSource> Sources(const TTLarray& lists, const std::string& texts) {
+  std::vector<TSectionLoader::TSource> sources;
+  sources.reserve(lists.size());
+  for (const TTLlist& section : lists)
+    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  return sources;
 }
 
 // A file, not a folder, at `path`.
@@ -99,6 +111,7 @@ void TMF::BuildAboutPanel() {
   StartTimer->setInterval(100);
   connect(StartTimer, &QTimer::timeout, this, [this] { StartTimerDo(); });
   StartTimer->start();
+  PrefetchSections();
 }
 
 void TMF::FormCreate() {
@@ -181,18 +194,46 @@ void TMF::FillSectionList() {
   }
 }
 
+void TMF::PrefetchSections() {
+  // The sections are read while the window waits for its first tick. The start-up sequence
+  // reads the list again in its turn and uses this work only when the list is the same; a
+  // failure here is left for that turn to meet and report.
+  // Big blocks (the ordering's work arrays, a section's text while it is rewritten) go back to
+  // the system when freed instead of staying in the workers' heaps: they would add to the
+  // peak. A fixed threshold also keeps the C library from raising it as blocks are freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  try {
+    const std::string list = FilesListPath(ProgramFolder);
+    if (!FileExists(list)) return;
+    TTLarray lists;
+    ReadLines(lists, list, -1);
+    if (!lists.empty())
+      Loader = std::make_unique<TSectionLoader>(Sources(lists, TextsFolder(ProgramFolder)));
+  } catch (const std::exception&) {
+    Loader.reset();
+  }
+}
+
 void TMF::LoadSections(QString& replaced) {
-  const std::string texts = TextsFolder(ProgramFolder);
+  std::vector<TSectionLoader::TSource> sources = Sources(Lists, TextsFolder(ProgramFolder));
+  if (!Loader || Loader->Sources() != sources)
+    Loader = std::make_unique<TSectionLoader>(std::move(sources));
+  // Each section's progress texts, and its error, come in its own turn, whatever the workers
+  // have done ahead; waiting for a worker holds no lock the workers need for long, and the
+  // messages are handled between the waits as before.
   for (size_t j = 0; j < Lists.size(); ++j) {
     const QString name = Cp1250ToQString(Lists[j].Name);
     ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
-    AddReplacedNotice(
-        replaced, Cp1250ToQString(Lists[j].FileName),
-        ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j)));
+    Loader->WaitRead(j);
     ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);
-    SortList(Lists[j]);
+    size_t count = 0;
+    Lists[j].Items = Loader->Take(j, &count);
+    AddReplacedNotice(replaced, Cp1250ToQString(Lists[j].FileName), count);
     Index.AddSection(j, Lists[j]);
   }
+  Loader.reset();
+  // Reading and ordering left free blocks behind that the process need not keep.
+  malloc_trim(0);
 }
 
 void TMF::ShowProgress(const QString& text, bool handleMessages) {

@@ -14,12 +14,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ListService/ordering.h"
 #include "MainU/settings_file.h"
+#include "glossary_files/section_loader.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "search/search.h"
 
@@ -187,6 +189,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void RunStartUp();
   bool FindSectionList();
   void FillSectionList();
+  // Starts reading and ordering the sections on worker threads while the window waits.
+  void PrefetchSections();
   // Reads and orders every section; appends to `replaced` a line for each file whose
   // characters Windows-1250 could not hold.
   void LoadSections(QString& replaced);
@@ -215,6 +219,8 @@ class TMF : public QWidget, public TClipboardViewer {
   TAnchorKeeper* Anchors = nullptr;
   TFoundModel* Model = nullptr;
   TSearchIndex Index;
+  // Reads and orders the sections on worker threads, from the window's creation on.
+  std::unique_ptr<TSectionLoader> Loader;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
   bool AboutPainted = false;

@@ -4,9 +4,21 @@
 // SectionFilePath.
 #pragma once
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include "ListService/ttl_types.h"
+
+// The most bytes one read of a file asks for: few system calls for a big section, small enough
+// to stay in the cache while it is cut into lines.
+inline constexpr size_t ReadChunkBytes = size_t{1} << 18;
+
+// A section file too large for a section's compact storage (TTLitems::MaxTextBytes).
+class ESectionTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Reads the text file at `path` (UTF-8 file system path) and hands every non-comment line to
 // AddLine, under the line rules of line_cutter.h (empty lines are skipped; a byte 26 anywhere
@@ -15,8 +27,20 @@
 // `sections`; otherwise the target is the Items of section `index`. Gives the number of
 // characters that Windows-1250 could not hold, read as '?'. Raises EInOutError when the file
 // cannot be opened, anything but a regular file included (the target is then unchanged), or
-// read (what was appended stays).
-size_t ReadLines(TTLarray& sections, const std::string& path, int index);
+// read (what was appended stays). `chunkBytes` is the most one read asks for. A section file
+// larger than TTLitems can hold raises ESectionTooLarge (the section is then empty).
+size_t ReadLines(TTLarray& sections, const std::string& path, int index,
+                 size_t chunkBytes = ReadChunkBytes);
+
+// A section file's entries in file order, read as ReadLines reads them, every Sect `sect`;
+// `replaced`, when given, receives ReadLines' count. Touches nothing else, so it may run on
+// any thread. Raises what ReadLines raises.
+TTLitems ReadSectionFile(const std::string& path, const std::string& sect,
+                         size_t chunkBytes = ReadChunkBytes, size_t* replaced = nullptr);
+
+// Reading and ordering of one section's file, as start-up does them (ReadSectionFile, then
+// SortItems); may run on any thread.
+TTLitems LoadSection(const std::string& path, const std::string& sect, size_t* replaced = nullptr);
 
 // Turns one non-comment line into a section (index -1) or an entry of section `index`.
 void AddLine(TTLarray& sections, const std::string& line, int index);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "ListService/ordering.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
 #include "glossary_files/open_text_file.h"
@@ -14,10 +15,6 @@
 #include "platform/text_decoder.h"
 
 namespace {
-
-// Big enough that a section file of a million entries takes few system calls, small enough to
-// stay in the cache while it is cut into lines.
-constexpr size_t kChunkBytes = size_t{1} << 18;
 
 [[noreturn]] void Raise(int err, const std::string& path) {
   throw EInOutError(IoCodeFromErrno(err, path));
@@ -43,37 +40,79 @@ class TFileHandle {
   int Fd;
 };
 
-// Room for the entries of a whole file, guessed from the entries that its first chunk made (and
-// the line it ended in), so that a big section is not copied again and again as it grows.
-// Counting entries rather than line ends keeps a file of blank or comment lines from reserving
-// many times its size.
-void ReserveItems(TTLlist& section, size_t firstChunkBytes, off_t fileSize) {
-  const size_t size = static_cast<size_t>(fileSize);
-  const size_t made = section.Items.size();
-  if (made == 0 || size <= firstChunkBytes) return;
-  // Every entry's line takes at least two bytes with its line end.
-  section.Items.reserve(std::min(
-      size / 2 + 1, static_cast<size_t>(static_cast<double>(made + 1) * static_cast<double>(size) /
-                                        static_cast<double>(firstChunkBytes))));
+[[noreturn]] void RaiseTooLarge(const std::string& path) {
+  throw ESectionTooLarge("Soubor s překlady je příliš velký (nejvýše 4 GiB): " + path);
+}
+
+// Reads a section file whole into `items` (emptied once the file is open, Sect `sect`) and
+// gives the characters that Windows-1250 could not hold (a UTF-8 or UTF-16 file). On a read
+// error the complete lines read so far are kept, then the error is raised.
+size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sect,
+                       size_t chunkBytes) {
+  off_t size = 0;
+  TFileHandle file(OpenTextFile(path, size));
+  items.Reset(std::move(sect));
+  if (static_cast<uint64_t>(size) > TTLitems::MaxTextBytes) RaiseTooLarge(path);
+  const size_t chunk = std::max<size_t>(chunkBytes, 1);
+  std::string text;
+  // Room for the whole file and one more chunk, so that the read that finds the end needs no
+  // more room; a file that grows meanwhile makes the buffer grow.
+  text.resize(static_cast<size_t>(size) + std::min(chunk, size_t{1} << 16) + TTLitems::Padding);
+  size_t have = 0;
+  for (;;) {
+    if (text.size() - have < TTLitems::Padding + 1) text.resize(2 * text.size());
+    const size_t room = std::min(chunk, text.size() - have - TTLitems::Padding - 1);
+    const ssize_t got = ::read(file.Fd, text.data() + have, room);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      const size_t lastLine = std::string_view(text.data(), have).rfind('\n');
+      size_t kept = lastLine == std::string_view::npos ? 0 : lastLine + 1;
+      unicode_text::DecodeWholeFile(text, kept, TTLitems::Padding);
+      items.AdoptFileText(std::move(text), kept);
+      Raise(err, path);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+    if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);
+  }
+  if (!file.Close()) Raise(errno, path);
+  const size_t replaced = unicode_text::DecodeWholeFile(text, have, TTLitems::Padding);
+  items.AdoptFileText(std::move(text), have);
+  return replaced;
 }
 
 }  // namespace
 
-size_t ReadLines(TTLarray& sections, const std::string& path, int index) {
+TTLitems ReadSectionFile(const std::string& path, const std::string& sect, size_t chunkBytes,
+                         size_t* replaced) {
+  TTLitems items;
+  const size_t count = ReadSectionText(items, path, sect, chunkBytes);
+  if (replaced != nullptr) *replaced = count;
+  return items;
+}
+
+TTLitems LoadSection(const std::string& path, const std::string& sect, size_t* replaced) {
+  TTLitems items = ReadSectionFile(path, sect, ReadChunkBytes, replaced);
+  SortItems(items);
+  return items;
+}
+
+size_t ReadLines(TTLarray& sections, const std::string& path, int index, size_t chunkBytes) {
+  if (index >= 0) {
+    TTLlist& section = sections[static_cast<size_t>(index)];
+    return ReadSectionText(section.Items, path, section.Name, chunkBytes);
+  }
   off_t size = 0;
   TFileHandle file(OpenTextFile(path, size));
-  if (index < 0)
-    sections.clear();
-  else
-    sections[static_cast<size_t>(index)].Items.clear();
-
-  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+  sections.clear();
+  const size_t chunk = std::max<size_t>(chunkBytes, 1);
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
   const auto add = [&](const std::string& line) { AddLine(sections, line, index); };
   TLineCutter cutter;
   TTextDecoder decoder;  // UTF-8 and UTF-16 files become Windows-1250 here
-  bool first = true;
   for (;;) {
-    const ssize_t got = ::read(file.Fd, buffer.get(), kChunkBytes);
+    const ssize_t got = ::read(file.Fd, buffer.get(), chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       Raise(errno, path);  // what was appended so far stays
@@ -86,9 +125,6 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index) {
     const std::string_view text =
         decoder.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
     if (!text.empty() && !cutter.Feed(text, add)) break;
-    if (first && index >= 0)
-      ReserveItems(sections[static_cast<size_t>(index)], static_cast<size_t>(got), size);
-    first = false;
   }
   if (!file.Close()) Raise(errno, path);
   return decoder.Replaced();
@@ -111,6 +147,7 @@ void AddLine(TTLarray& sections, const std::string& line, int index) {
     fields.resize(3);
     SplitFields(line, fields, '\t');
     TTLlist& section = sections[static_cast<size_t>(index)];
+    if (section.Items.empty()) section.Items.Reset(section.Name);
     section.Items.push_back(
         TTLitem{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), section.Name});
   }

@@ -1,5 +1,6 @@
 #include "platform/text_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -286,4 +287,39 @@ std::string_view TTextDecoder::FinishState() {
     default:
       return {};
   }
+}
+
+size_t unicode_text::DecodeWholeFile(std::string& text, size_t& size, size_t room) {
+  const std::string_view all(text.data(), size);
+  if (all.starts_with("\xFF\xFE") || all.starts_with("\xFE\xFF")) {
+    TTextDecoder decoder;
+    std::string out(decoder.Feed(all));
+    out += decoder.Finish();
+    size = out.size();
+    out.resize(size + room);
+    text = std::move(out);
+    return decoder.Replaced();
+  }
+  const size_t mark = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const size_t dataEnd = std::min(all.find('\x1a'), size);
+  // Nearly every Windows-1250 file shows itself at its first byte above 127.
+  size_t high = mark;
+  while (high < dataEnd && static_cast<unsigned char>(all[high]) < 0x80) ++high;
+  bool truncated = false;
+  const bool utf8 =
+      (high < dataEnd || mark != 0) &&
+      WellFormedUtf8Length(all.substr(high, dataEnd - high), truncated) == dataEnd - high;
+  if (utf8) {
+    size_t replaced = 0;
+    char* base = text.data();
+    std::memmove(base, base + mark, high - mark);
+    char* end = Utf8ToCp1250(base + high, base + dataEnd, base + high - mark, replaced);
+    size = static_cast<size_t>(end - base);
+    return replaced;
+  }
+  if (mark != 0) {
+    std::memmove(text.data(), text.data() + mark, size - mark);
+    size -= mark;
+  }
+  return 0;
 }

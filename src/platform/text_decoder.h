@@ -29,6 +29,12 @@ std::u32string CodePoints(std::string_view utf8);
 // replaced by '?' to `replaced`.
 char* Utf8ToCp1250(const char* p, const char* end, char* out, size_t& replaced);
 
+// Turns the whole text of a file, bytes [0, size) of `text`, into Windows-1250 by the rules
+// above, in place where it can (a Windows-1250 or ASCII file is left as it is); `size` becomes
+// the text's length, with at least `room` bytes kept after it. Gives the characters replaced
+// by '?'.
+size_t DecodeWholeFile(std::string& text, size_t& size, size_t room);
+
 }  // namespace unicode_text
 
 // Turns the bytes of a text file, fed in pieces of any size, into Windows-1250 text. The file

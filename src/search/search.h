@@ -28,36 +28,38 @@ struct TSearchResult {
   std::vector<uint32_t> Exact;  // positions in Found whose normalised Orig equals the query
 };
 
-// Holds each section's terms in normal form (computed once, when the section has been
-// ordered) and runs searches over the current master list.
+// Runs searches over the current master list straight on the sections' stored text, folding
+// a..z as it compares (no copy of the text is made); big searches are split across cores.
 class TSearchIndex {
  public:
   // Section `index` has been read and ordered; sections are added in list order, once each.
   void AddSection(size_t index, const TTLlist& section);
 
-  // The master list has been built again; it must stay alive while searches use it. Sections
-  // it refers to that were never added are indexed here.
+  // The master list has been built again; it and its sections must stay alive and unchanged
+  // while searches use it. Sections it refers to that were never added are added here.
   void SetMaster(const TMaster& master);
 
   // One whole search for the search box's text `query` (not yet normalised). An empty query
   // gives the whole master list and no exact matches.
   TSearchResult Search(std::string_view query, const SearchOptions& options) const;
 
+  // The most threads a search uses (1: none besides the caller's), by default the cores, at
+  // most 8; and the text bytes from which a search uses more than one.
+  void SetThreads(unsigned threads, size_t parallelBytes = size_t{1} << 21) {
+    Threads = threads == 0 ? 1 : threads;
+    ParallelBytes = parallelBytes;
+  }
+
  private:
   static constexpr uint32_t NotInMaster = UINT32_MAX;
 
-  // One section's terms in normal form: Orig of item i is term 2i, Tran is term 2i + 1.
-  struct TSectionText {
-    bool HasLineFeed = false;   // some term holds '\n', so the blob's separators are ambiguous
-    std::string Blob;           // every term followed by '\n', then zero padding for wide loads
-    std::vector<size_t> Start;  // term k is Blob[Start[k], Start[k + 1] - 1); one extra at end
-    size_t LongestTerm = 0;
+  struct TSectionPlaces {
     std::vector<uint32_t> MasterPos;  // per item: its position in the master list
     bool InMaster = false;            // some item is in the master list
-
-    std::string_view Term(size_t k) const {
-      return std::string_view(Blob.data() + Start[k], Start[k + 1] - Start[k] - 1);
-    }
+  };
+  // A run of one section's entries that one thread tests.
+  struct TTask {
+    uint32_t Section, From, To;
   };
 
   // The master positions, ascending, of the entries whose tested terms match the normalised,
@@ -65,14 +67,12 @@ class TSearchIndex {
   std::vector<uint32_t> FilterFound(std::string_view q, const SearchOptions& options) const;
   // The places in `found` (master positions) of the entries whose normalised Orig equals q.
   std::vector<uint32_t> ExactMatches(const std::vector<uint32_t>& found, std::string_view q) const;
+  // The runs of entries, in master sections, that a search tests.
+  std::vector<TTask> Tasks() const;
 
-  // Sets the bits of the section's entries that hold every word (distinct, longest first).
-  void ContainsSearch(const TSectionText& text, const std::vector<std::string_view>& words,
-                      const SearchOptions& options, std::vector<uint64_t>& hits) const;
-  // Sets the bits of the section's entries with a tested term that begins with q.
-  void PrefixSearch(const TSectionText& text, std::string_view q, const SearchOptions& options,
-                    std::vector<uint64_t>& hits) const;
-
-  std::vector<TSectionText> Sections;
+  std::vector<TSectionPlaces> Sections;
   const TMaster* Master = nullptr;
+  unsigned Threads = DefaultThreads();
+  size_t ParallelBytes = size_t{1} << 21;
+  static unsigned DefaultThreads();
 };

@@ -1,8 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "search/search.h"
@@ -11,134 +12,97 @@
 
 namespace {
 
-using search_detail::HoldsAllWords;
+using search_detail::TFoldedWord;
 
-// Bit p of a bitmap over master positions.
-bool TestBit(const std::vector<uint64_t>& bits, uint32_t p) {
-  return (bits[p >> 6] >> (p & 63)) & 1;
-}
-// Sets bit p of a bitmap over master positions.
-void SetBit(std::vector<uint64_t>& bits, uint32_t p) { bits[p >> 6] |= uint64_t{1} << (p & 63); }
+// Text bytes per task: big enough that handing tasks out costs nothing, small enough that
+// the threads finish together.
+constexpr size_t kTaskBytes = size_t{1} << 18;
 
-// The last term k' >= k with start[k'] <= pos, given start[k] <= pos < start[termCount].
-// Hits come in increasing order and are usually close, so gallop from the previous term.
-size_t TermAt(const std::vector<size_t>& start, size_t termCount, size_t k, size_t pos) {
+// The last entry k' >= k whose line starts at or before pos, given LineStart(k) <= pos and
+// pos before the end of entry to - 1. Hits come in increasing order and are usually close, so
+// gallop from the previous entry.
+size_t EntryAt(const TTLitems& items, size_t k, size_t to, size_t pos) {
   size_t step = 1;
-  while (k + step < termCount && start[k + step] <= pos) {
+  while (k + step < to && items.LineStart(k + step) <= pos) {
     k += step;
     step <<= 1;
   }
-  const size_t hi = std::min(k + step, termCount);
-  return static_cast<size_t>(std::upper_bound(start.begin() + k + 1, start.begin() + hi, pos) -
-                             start.begin()) -
-         1;
+  size_t lo = k, hi = std::min(k + step, to);  // LineStart(lo) <= pos < LineStart(hi)
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    (items.LineStart(mid) <= pos ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// Whether every word occurs in the stored term.
+bool HoldsAll(std::string_view term, const std::vector<TFoldedWord>& words, size_t from = 0) {
+  for (size_t w = from; w < words.size(); ++w)
+    if (!search_detail::FoldedContains(term, words[w])) return false;
+  return true;
 }
 
 }  // namespace
 
+unsigned TSearchIndex::DefaultThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 void TSearchIndex::AddSection(size_t index, const TTLlist& section) {
   if (Sections.size() <= index) Sections.resize(index + 1);
-  TSectionText& text = Sections[index];
-  text = TSectionText();
-
-  size_t bytes = 0;
-  for (const TTLitem& item : section.Items) bytes += item.Orig.size() + item.Tran.size() + 2;
-  text.Blob.reserve(bytes + search_detail::ScanPadding);
-  text.Start.reserve(2 * section.Items.size() + 1);
-  auto append = [&text](const std::string& term) {
-    text.Start.push_back(text.Blob.size());
-    for (char c : term) {
-      if (c == '\n') text.HasLineFeed = true;
-      text.Blob.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c);
-    }
-    text.Blob.push_back('\n');
-    text.LongestTerm = std::max(text.LongestTerm, term.size());
-  };
-  for (const TTLitem& item : section.Items) {
-    append(item.Orig);
-    append(item.Tran);
-  }
-  text.Start.push_back(text.Blob.size());
-  text.Blob.append(search_detail::ScanPadding, '\0');
-  text.MasterPos.assign(section.Items.size(), NotInMaster);
+  TSectionPlaces& places = Sections[index];
+  places.MasterPos.assign(section.Items.size(), NotInMaster);
+  places.InMaster = false;
 }
 
 void TSearchIndex::SetMaster(const TMaster& master) {
   Master = &master;
-  // A section never added, or one whose entries changed since, is indexed before any position
-  // is set: indexing it later would wipe the positions already set for it.
+  // A section never added, or one whose entries changed since, is added before any position
+  // is set: adding it later would wipe the positions already set for it.
   if (const TTLarray* lists = master.Sections()) {
     for (size_t s = 0; s < lists->size(); ++s)
       if (s >= Sections.size() || Sections[s].MasterPos.size() != (*lists)[s].Items.size())
         AddSection(s, (*lists)[s]);
   }
-  for (TSectionText& text : Sections) {
-    if (!text.InMaster) continue;
-    std::fill(text.MasterPos.begin(), text.MasterPos.end(), NotInMaster);
-    text.InMaster = false;
+  for (TSectionPlaces& places : Sections) {
+    if (!places.InMaster) continue;
+    std::fill(places.MasterPos.begin(), places.MasterPos.end(), NotInMaster);
+    places.InMaster = false;
   }
   for (size_t p = 0; p < master.size(); ++p) {
     const TItemRef& ref = master.Ref(p);
-    TSectionText& text = Sections[ref.Section];
-    text.MasterPos[ref.Item] = static_cast<uint32_t>(p);
-    text.InMaster = true;
+    TSectionPlaces& places = Sections[ref.Section];
+    places.MasterPos[ref.Item] = static_cast<uint32_t>(p);
+    places.InMaster = true;
   }
 }
 
-void TSearchIndex::ContainsSearch(const TSectionText& text,
-                                  const std::vector<std::string_view>& words,
-                                  const SearchOptions& options, std::vector<uint64_t>& hits) const {
-  const size_t items = text.MasterPos.size();
-  if (text.HasLineFeed) {
-    // A word could span two terms of the blob here; test term by term.
-    for (size_t i = 0; i < items; ++i) {
-      const uint32_t p = text.MasterPos[i];
-      if (p == NotInMaster) continue;
-      if ((options.OrigSearch && HoldsAllWords(text.Term(2 * i), words)) ||
-          (options.TranSearch && HoldsAllWords(text.Term(2 * i + 1), words)))
-        SetBit(hits, p);
+std::vector<TSearchIndex::TTask> TSearchIndex::Tasks() const {
+  std::vector<TTask> tasks;
+  const TTLarray& lists = *Master->Sections();
+  for (size_t s = 0; s < Sections.size() && s < lists.size(); ++s) {
+    if (!Sections[s].InMaster) continue;
+    const TTLitems& items = lists[s].Items;
+    const size_t n = items.size();
+    for (size_t from = 0; from < n;) {
+      // Entries up to about kTaskBytes of text; at least one.
+      size_t to = from + 1;
+      const size_t limit = items.LineStart(from) + kTaskBytes;
+      size_t lo = to, hi = n;
+      while (lo < hi) {  // the first entry at or after `to` that starts past the limit
+        const size_t mid = lo + (hi - lo) / 2;
+        if (items.LineStart(mid) <= limit)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      to = std::max(to, lo);
+      tasks.push_back(
+          {static_cast<uint32_t>(s), static_cast<uint32_t>(from), static_cast<uint32_t>(to)});
+      from = to;
     }
-    return;
   }
-
-  // No term holds '\n', so every occurrence of a word without one lies inside a single term.
-  const std::string_view longest = words.front();
-  if (longest.find('\n') != std::string_view::npos) return;
-  const size_t termCount = 2 * items;
-  size_t k = 0;
-  search_detail::ScanOccurrences(
-      text.Blob.data(), text.Start[termCount], longest, [&](size_t pos) -> size_t {
-        k = TermAt(text.Start, termCount, k, pos);
-        const bool isOrig = (k & 1) == 0;
-        const uint32_t p = text.MasterPos[k / 2];
-        if (p == NotInMaster) return text.Start[(k | 1) + 1];
-        if (!(isOrig ? options.OrigSearch : options.TranSearch) || TestBit(hits, p))
-          return text.Start[k + 1];
-        const std::string_view term = text.Term(k);
-        for (size_t w = 1; w < words.size(); ++w)
-          if (term.find(words[w]) == std::string_view::npos) return text.Start[k + 1];
-        SetBit(hits, p);
-        return text.Start[(k | 1) + 1];
-      });
-}
-
-void TSearchIndex::PrefixSearch(const TSectionText& text, std::string_view q,
-                                const SearchOptions& options, std::vector<uint64_t>& hits) const {
-  if (q.size() > text.LongestTerm) return;
-  const char* blob = text.Blob.data();
-  const char head = q.front();
-  auto begins = [&](size_t k) {
-    const size_t s = text.Start[k];
-    return text.Start[k + 1] - s > q.size() && blob[s] == head &&
-           std::memcmp(blob + s, q.data(), q.size()) == 0;
-  };
-  const size_t items = text.MasterPos.size();
-  for (size_t i = 0; i < items; ++i) {
-    const uint32_t p = text.MasterPos[i];
-    if (p == NotInMaster) continue;
-    if ((options.OrigSearch && begins(2 * i)) || (options.TranSearch && begins(2 * i + 1)))
-      SetBit(hits, p);
-  }
+  return tasks;
 }
 
 TSearchResult TSearchIndex::Search(std::string_view query, const SearchOptions& options) const {
@@ -159,42 +123,108 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
                                                 const SearchOptions& options) const {
   std::vector<uint32_t> found;
   if (!options.OrigSearch && !options.TranSearch) return found;
-  const size_t n = Master->size();
-  std::vector<uint64_t> hits((n + 63) / 64, 0);
+  std::vector<TFoldedWord> words;
   if (options.FullTextSearch) {
-    std::vector<std::string_view> words = search_detail::CutWords(q);
-    for (std::string_view w : words)
+    std::vector<std::string_view> cut = search_detail::CutWords(q);
+    for (std::string_view w : cut)
       if (w.empty()) return found;
     // A word given twice needs one occurrence, so test each once; the longest word is scanned
     // for, being the rarest, and the rest are tried longest first on the terms it leaves.
-    std::sort(words.begin(), words.end(), [](std::string_view a, std::string_view b) {
+    std::sort(cut.begin(), cut.end(), [](std::string_view a, std::string_view b) {
       return a.size() != b.size() ? a.size() > b.size() : a < b;
     });
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    for (const TSectionText& text : Sections)
-      if (text.InMaster && words.front().size() <= text.LongestTerm)
-        ContainsSearch(text, words, options, hits);
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    for (std::string_view w : cut) words.emplace_back(w);
   } else {
-    for (const TSectionText& text : Sections)
-      if (text.InMaster) PrefixSearch(text, q, options, hits);
+    words.emplace_back(q);
   }
+  const bool scanWord = q.find_first_of("\t\n") == std::string_view::npos;
+  const TTLarray& lists = *Master->Sections();
 
+  // Tests the entries of one task; appends the master positions of those that match.
+  auto run = [&](const TTask& task, std::vector<uint32_t>& hits) {
+    const TTLitems& items = lists[task.Section].Items;
+    const std::vector<uint32_t>& masterPos = Sections[task.Section].MasterPos;
+    if (words.front().Size > items.LongestTerm()) return;
+    auto termMatches = [&](std::string_view term) {
+      return options.FullTextSearch ? HoldsAll(term, words)
+                                    : search_detail::FoldedBeginsWith(term, words.front());
+    };
+    if (!options.FullTextSearch || !scanWord || !items.PlainTerms()) {
+      for (size_t i = task.From; i < task.To; ++i) {
+        const uint32_t p = masterPos[i];
+        if (p == NotInMaster) continue;
+        if ((options.OrigSearch && termMatches(items.Orig(i))) ||
+            (options.TranSearch && termMatches(items.Tran(i))))
+          hits.push_back(p);
+      }
+      return;
+    }
+    // No term holds TAB or LF, nor does the word, so each occurrence lies in one field of one
+    // line: Orig, Tran or Extra, which is not searched.
+    const char* text = items.TextData();
+    const size_t base = items.LineStart(task.From);
+    const size_t end = items.LineEnd(task.To - 1) + 1;
+    size_t k = task.From;
+    search_detail::ScanOccurrences(
+        text + base, end - base, words.front(), [&](size_t rel) -> size_t {
+          const size_t pos = base + rel;
+          k = EntryAt(items, k, task.To, pos);
+          const size_t next = items.LineEnd(k) + 1 - base;
+          const uint32_t p = masterPos[k];
+          if (p == NotInMaster) return next;
+          const size_t tranStart = items.TranStart(k);
+          const bool isOrig = pos < tranStart;
+          const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
+          if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
+          const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
+          if (!(isOrig ? options.OrigSearch : options.TranSearch) || !HoldsAll(term, words, 1))
+            return std::max(fieldEnd, rel + 1);
+          hits.push_back(p);
+          return next;
+        });
+  };
+
+  const std::vector<TTask> tasks = Tasks();
+  size_t bytes = 0;
+  for (const TTask& t : tasks) {
+    const TTLitems& items = lists[t.Section].Items;
+    bytes += items.LineEnd(t.To - 1) + 1 - items.LineStart(t.From);
+  }
+  const unsigned threads =
+      bytes < ParallelBytes ? 1u : static_cast<unsigned>(std::min<size_t>(Threads, tasks.size()));
+  std::vector<std::vector<uint32_t>> hits(threads);
+  std::atomic<size_t> nextTask{0};
+  auto work = [&](unsigned t) {
+    for (size_t at; (at = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
+      run(tasks[at], hits[t]);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    work(0);
+  }  // the helpers have joined
+
+  // Each entry was found by one task at most; a bitmap over master positions sorts them.
   size_t count = 0;
-  for (uint64_t word : hits) count += static_cast<size_t>(std::popcount(word));
+  for (const std::vector<uint32_t>& h : hits) count += h.size();
+  if (count == 0) return found;
+  std::vector<uint64_t> bits((Master->size() + 63) / 64, 0);
+  for (const std::vector<uint32_t>& h : hits)
+    for (uint32_t p : h) bits[p >> 6] |= uint64_t{1} << (p & 63);
   found.reserve(count);
-  for (size_t w = 0; w < hits.size(); ++w)
-    for (uint64_t bits = hits[w]; bits != 0; bits &= bits - 1)
-      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
+  for (size_t w = 0; w < bits.size(); ++w)
+    for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(b))));
   return found;
 }
 
 std::vector<uint32_t> TSearchIndex::ExactMatches(const std::vector<uint32_t>& found,
                                                  std::string_view q) const {
   std::vector<uint32_t> exact;
-  for (size_t f = 0; f < found.size(); ++f) {
-    const TItemRef& ref = Master->Ref(found[f]);
-    if (Sections[ref.Section].Term(2 * size_t{ref.Item}) == q)
+  const TFoldedWord word(q);
+  for (size_t f = 0; f < found.size(); ++f)
+    if (search_detail::FoldedEquals(Master->Orig(found[f]), word))
       exact.push_back(static_cast<uint32_t>(f));
-  }
   return exact;
 }

@@ -1,11 +1,16 @@
-// Finds every occurrence of a needle in a long haystack, left to right, and lets the caller
-// skip ahead after each one. Wide compares of the needle's first and last byte pick the
-// candidate places; each candidate is then checked in full. Internal to the search.
+// Finds every occurrence of a query word in a long haystack of stored text, ignoring the case
+// of a..z, left to right, and lets the caller skip ahead after each one. The word is in normal
+// form (A..Z for a..z); the haystack is as stored, and each byte is folded as it is compared:
+// where the word holds a letter, the haystack's byte is OR-ed with 0x20 and compared with the
+// lower-case letter, which only the two cases of that letter pass; every other byte must be
+// equal. Wide compares of the word's first and last byte pick the candidate places; each
+// candidate is then checked in full. Internal to the search.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -18,25 +23,67 @@ namespace search_detail {
 // Bytes that must be readable past the end of a haystack handed to ScanOccurrences.
 inline constexpr size_t ScanPadding = 32;
 
+// A word in normal form as the folded compare wants it: per byte the bits to OR into the
+// haystack's byte (0x20 for a letter, else 0) and the byte that must then come out.
+struct TFoldedWord {
+  explicit TFoldedWord(std::string_view word) : Size(word.size()) {
+    Mask.resize(word.size());
+    Want.resize(word.size());
+    for (size_t k = 0; k < word.size(); ++k) {
+      const bool letter = word[k] >= 'A' && word[k] <= 'Z';
+      Mask[k] = letter ? 0x20 : 0;
+      Want[k] = static_cast<char>(letter ? word[k] | 0x20 : word[k]);
+    }
+  }
+  // Whether the stored bytes at `p` (Size of them) equal the word in normal form.
+  bool At(const char* p) const {
+    for (size_t k = 0; k < Size; ++k)
+      if ((p[k] | Mask[k]) != Want[k]) return false;
+    return true;
+  }
+  size_t Size;
+  std::string Mask, Want;
+};
+
+// Whether the stored `term` equals `word` (normal form) in normal form.
+inline bool FoldedEquals(std::string_view term, const TFoldedWord& word) {
+  return term.size() == word.Size && word.At(term.data());
+}
+// Whether the stored `term` begins with `word` in normal form.
+inline bool FoldedBeginsWith(std::string_view term, const TFoldedWord& word) {
+  return term.size() >= word.Size && word.At(term.data());
+}
+// Whether `word` occurs in the stored `term` in normal form.
+inline bool FoldedContains(std::string_view term, const TFoldedWord& word) {
+  if (word.Size == 0 || word.Size > term.size()) return false;
+  const char first = word.Want[0], mask = word.Mask[0];
+  for (size_t k = 0; k + word.Size <= term.size(); ++k)
+    if ((term[k] | mask) == first && word.At(term.data() + k)) return true;
+  return false;
+}
+
 #ifdef TRELVANA_SCAN_X86
 
 template <class OnHit>
-void ScanSse2(const char* hay, size_t size, std::string_view needle, OnHit& onHit) {
-  const size_t m = needle.size();
+void ScanSse2(const char* hay, size_t size, const TFoldedWord& word, OnHit& onHit) {
+  const size_t m = word.Size;
   const size_t lastStart = size - m;
-  const __m128i first = _mm_set1_epi8(needle[0]);
-  const __m128i last = _mm_set1_epi8(needle[m - 1]);
+  const __m128i first = _mm_set1_epi8(word.Want[0]);
+  const __m128i firstMask = _mm_set1_epi8(word.Mask[0]);
+  const __m128i last = _mm_set1_epi8(word.Want[m - 1]);
+  const __m128i lastMask = _mm_set1_epi8(word.Mask[m - 1]);
   size_t i = 0;
   while (i <= lastStart) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
     uint32_t mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), first),
+                                        _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), last))));
     if (lastStart - i < 15) mask &= (2u << (lastStart - i)) - 1;
     size_t next = i + 16;
     while (mask != 0) {
       const size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (m <= 2 || std::memcmp(hay + pos + 1, needle.data() + 1, m - 2) == 0) {
+      if (m <= 2 || word.At(hay + pos)) {
         const size_t resume = onHit(pos);
         if (resume >= i + 16) {
           next = resume;
@@ -52,23 +99,26 @@ void ScanSse2(const char* hay, size_t size, std::string_view needle, OnHit& onHi
 }
 
 template <class OnHit>
-__attribute__((target("avx2"))) void ScanAvx2(const char* hay, size_t size, std::string_view needle,
+__attribute__((target("avx2"))) void ScanAvx2(const char* hay, size_t size, const TFoldedWord& word,
                                               OnHit& onHit) {
-  const size_t m = needle.size();
+  const size_t m = word.Size;
   const size_t lastStart = size - m;
-  const __m256i first = _mm256_set1_epi8(needle[0]);
-  const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+  const __m256i first = _mm256_set1_epi8(word.Want[0]);
+  const __m256i firstMask = _mm256_set1_epi8(word.Mask[0]);
+  const __m256i last = _mm256_set1_epi8(word.Want[m - 1]);
+  const __m256i lastMask = _mm256_set1_epi8(word.Mask[m - 1]);
   size_t i = 0;
   while (i <= lastStart) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
     uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstMask), first),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(b, lastMask), last))));
     if (lastStart - i < 31) mask &= (2u << (lastStart - i)) - 1;
     size_t next = i + 32;
     while (mask != 0) {
       const size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (m <= 2 || std::memcmp(hay + pos + 1, needle.data() + 1, m - 2) == 0) {
+      if (m <= 2 || word.At(hay + pos)) {
         const size_t resume = onHit(pos);
         if (resume >= i + 32) {
           next = resume;
@@ -85,25 +135,25 @@ __attribute__((target("avx2"))) void ScanAvx2(const char* hay, size_t size, std:
 
 #endif
 
-// Calls onHit(pos) for each occurrence of the non-empty `needle` in hay[0, size) that starts
-// at or after the place the previous call returned (at first 0); onHit returns where to go
-// on, beyond pos. hay[size, size + ScanPadding) must be readable.
+// Calls onHit(pos) for each occurrence of the non-empty `word` in hay[0, size) (folded as
+// above) that starts at or after the place the previous call returned (at first 0); onHit
+// returns where to go on, beyond pos. hay[size, size + ScanPadding) must be readable.
 template <class OnHit>
-void ScanOccurrences(const char* hay, size_t size, std::string_view needle, OnHit&& onHit) {
-  if (needle.empty() || needle.size() > size) return;
+void ScanOccurrences(const char* hay, size_t size, const TFoldedWord& word, OnHit&& onHit) {
+  if (word.Size == 0 || word.Size > size) return;
 #ifdef TRELVANA_SCAN_X86
   static const bool hasAvx2 = __builtin_cpu_supports("avx2");
   if (hasAvx2)
-    ScanAvx2(hay, size, needle, onHit);
+    ScanAvx2(hay, size, word, onHit);
   else
-    ScanSse2(hay, size, needle, onHit);
+    ScanSse2(hay, size, word, onHit);
 #else
-  const std::string_view text(hay, size);
-  size_t from = 0;
-  while (from < size) {
-    const size_t pos = text.find(needle, from);
-    if (pos == std::string_view::npos) return;
-    from = onHit(pos);
+  const char first = word.Want[0], mask = word.Mask[0];
+  for (size_t i = 0; i + word.Size <= size;) {
+    if ((hay[i] | mask) == first && word.At(hay + i))
+      i = onHit(i);
+    else
+      ++i;
   }
 #endif
 }

@@ -113,7 +113,8 @@ TEST(BuildMasterTest, EqualOrigKeepsSectionOrderOverTran) {
   ASSERT_EQ(master.size(), 6u);
   EXPECT_EQ(master.Ref(1), (TItemRef{0, 0}));
   EXPECT_EQ(master.Ref(2), (TItemRef{1, 1}));
-  EXPECT_EQ(&master[5], &lists[2].Items[1]);
+  // The master list refers to the section's text instead of copying it.
+  EXPECT_EQ(master.Orig(5).data(), lists[2].Items.Orig(1).data());
 }
 
 TEST(BuildMasterTest, OnlyEnabledSectionsAndMissingFlagsCountAsOff) {

@@ -129,7 +129,7 @@ TEST_F(ReadLinesTest, ReadsAFileOfManyChunks) {
   WriteBytes(Folder / "long.txt", bytes);
   TTLarray sections = TwoSections();
   ReadLines(sections, Folder / "long.txt", 1);
-  const std::vector<TTLitem>& items = sections[1].Items;
+  const std::vector<TTLitem> items = sections[1].Items.ToVector();
   ASSERT_EQ(items.size(), kLines);
   const TTLitem ab{"a", "b", "", "items"};
   EXPECT_EQ(static_cast<size_t>(std::count(items.begin(), items.end(), ab)), kLines);
@@ -270,25 +270,35 @@ TEST_F(ReadLinesTest, AReadErrorPartWayKeepsWhatWasAppended) {
   ASSERT_GT(FirstReadBytes, 0);
   ASSERT_LT(static_cast<size_t>(FirstReadBytes), bytes.size());
   // Every whole line of the first read became an entry, and they stay.
-  const std::vector<TTLitem>& items = sections[1].Items;
+  const std::vector<TTLitem> items = sections[1].Items.ToVector();
   EXPECT_EQ(items.size(), static_cast<size_t>(FirstReadBytes) / 5);
   const TTLitem ab{"a", "b", "", "items"};
   EXPECT_EQ(static_cast<size_t>(std::count(items.begin(), items.end(), ab)), items.size());
   EXPECT_EQ(sections[0], TwoSections()[0]);
 }
 
+TEST_F(ReadLinesTest, RefusesASectionFileLargerThanASectionCanHold) {
+  // A sparse file: its size is refused before a byte of it is read.
+  const std::string path = Folder / "huge.txt";
+  WriteBytes(path, "a\tb\n");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(TTLitems::MaxTextBytes) + 1), 0);
+  TTLarray sections = TwoSections();
+  sections[1].Items.push_back({"old", "entry", "", "items"});
+  EXPECT_THROW(ReadLines(sections, path, 1), ESectionTooLarge);
+  EXPECT_TRUE(sections[1].Items.empty());
+}
+
 TEST_F(ReadLinesTest, BlankAndCommentLinesReserveNoRoom) {
-  // Room is set aside from the entries that the first read made: a file of blank and comment
-  // lines must not reserve entries for its line ends (a few hundred MB of them would not fit).
+  // A file of blank and comment lines must not keep room for its line ends (a few hundred MB
+  // of them would not fit).
   std::string bytes;
   for (size_t k = 0; k < 200000; ++k) bytes += k % 2 ? "\r\n" : "/\n";
   bytes += "a\tb\r\n";
   WriteBytes(Folder / "blank.txt", bytes);
   TTLarray sections = TwoSections();
-  sections[1].Items.shrink_to_fit();
   ReadLines(sections, Folder / "blank.txt", 1);
   EXPECT_EQ(sections[1].Items, (std::vector<TTLitem>{{"a", "b", "", "items"}}));
-  EXPECT_LT(sections[1].Items.capacity(), 1000u);
+  EXPECT_LT(sections[1].Items.CapacityBytes(), 1000u);
 }
 
 struct TEncodedCase {
@@ -365,9 +375,8 @@ TEST_F(ReadLinesTest, ReadsAUtf8FileOfManyReads) {
   EXPECT_EQ(ReadLines(sections, Folder / "long.txt", 1), 0u);
   const TTLitem expected{"Me\xe8", "\x8at\xedt", "", "items"};
   ASSERT_EQ(sections[1].Items.size(), 100000u);
-  EXPECT_EQ(
-      static_cast<size_t>(std::count(sections[1].Items.begin(), sections[1].Items.end(), expected)),
-      100000u);
+  const std::vector<TTLitem> items = sections[1].Items.ToVector();
+  EXPECT_EQ(static_cast<size_t>(std::count(items.begin(), items.end(), expected)), 100000u);
 }
 
 // Makes a listening socket at `path`; -1 when it cannot.

@@ -85,6 +85,15 @@ TEST(TextDecoderTest, GivesWindows1250TextInPiecesOfAnySize) {
       EXPECT_EQ(Decode(c.Bytes, piece, replaced), c.Text);
       EXPECT_EQ(replaced, c.Replaced);
     }
+    // The whole-file form gives the same text up to the end of the data.
+    SCOPED_TRACE(std::string(c.Name) + ", whole file");
+    std::string text = c.Bytes + std::string(8, '\0');
+    size_t size = c.Bytes.size();
+    EXPECT_EQ(unicode_text::DecodeWholeFile(text, size, 8), c.Replaced);
+    ASSERT_GE(text.size(), size + 8);
+    const std::string expected(c.Text);
+    EXPECT_EQ(text.substr(0, std::min(size, text.find('\x1a'))),
+              expected.substr(0, expected.find('\x1a')));
   }
 }
 

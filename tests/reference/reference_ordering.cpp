@@ -24,9 +24,10 @@ int CompareBytes(const std::string& a, const std::string& b) {
 }  // namespace
 
 void SortList(TTLlist& list) {
-  std::vector<TTLitem>& items = list.Items;
+  if (list.Items.size() <= 1) return;
+  // The literal steps on plain records, which are then stored back.
+  std::vector<TTLitem> items = list.Items.ToVector();
   const size_t n = items.size();
-  if (n == 0 || n == 1) return;
   for (size_t i = 0; i + 1 < n; ++i) {
     size_t m = i;
     for (size_t j = i + 1; j < n; ++j) {
@@ -48,6 +49,7 @@ void SortList(TTLlist& list) {
     }
   }
   items.resize(k + 1);
+  list.Items = TTLitems(items);
 }
 
 void MergeList(TA4S& master, const TTLlist& list) {

@@ -89,6 +89,8 @@ class TRandomGlossaries : public ::testing::Test {
 TEST_F(TRandomGlossaries, SameAsLiteralSteps) {
   for (int round = 0; round < 200; ++round) {
     TSearchGlossary g(RandomLists());
+    // Every other glossary is searched by several threads at once, one section each.
+    if (round % 2) g.Index.SetThreads(4, 0);
     for (int build = 0; build < 2; ++build) {
       std::vector<bool> enabled(g.Lists.size());
       for (size_t s = 0; s < enabled.size(); ++s) enabled[s] = build == 0 || Below(3) != 0;

@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "ListService/ttl_types.h"
+
+namespace {
+
+// The place of `c` in [p, end), or end.
+const char* Find(const char* p, const char* end, char c) {
+  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+[[noreturn]] void TooLarge() { throw std::length_error("section text larger than 4 GiB"); }
+
+}  // namespace
+
+TTLitems::TTLitems(std::initializer_list<TTLitem> items) {
+  for (const TTLitem& item : items) push_back(item);
+}
+
+TTLitems::TTLitems(const std::vector<TTLitem>& items) {
+  for (const TTLitem& item : items) push_back(item);
+}
+
+std::string_view TTLitems::Extra(size_t i) const {
+  const TRecord& r = Records[i];
+  const size_t tranEnd = TranStart(i) + r.TranLen;
+  const size_t end = LineEnd(i);
+  // A second TAB stands at tranEnd when the line goes on past it.
+  if (tranEnd >= end) return {};
+  return {Text.data() + tranEnd + 1, end - tranEnd - 1};
+}
+
+TTLitem TTLitems::operator[](size_t i) const {
+  return {std::string(Orig(i)), std::string(Tran(i)), std::string(Extra(i)), SectName};
+}
+
+std::vector<TTLitem> TTLitems::ToVector() const {
+  std::vector<TTLitem> items;
+  items.reserve(size());
+  for (size_t i = 0; i < size(); ++i) items.push_back((*this)[i]);
+  return items;
+}
+
+void TTLitems::NoteTerm(std::string_view term) {
+  Longest = std::max(Longest, term.size());
+  if (Plain && term.find_first_of("\t\n") != std::string_view::npos) Plain = false;
+}
+
+void TTLitems::Append(std::string_view orig, std::string_view tran, std::string_view extra,
+                      int tabs) {
+  const size_t bytes = orig.size() + tran.size() + extra.size() + static_cast<size_t>(tabs) + 1;
+  if (bytes > MaxTextBytes - End) TooLarge();
+  Text.resize(End);
+  Text.reserve(End + bytes + Padding);
+  Records.push_back({static_cast<uint32_t>(End), static_cast<uint32_t>(orig.size()),
+                     static_cast<uint32_t>(tran.size())});
+  Text.append(orig);
+  if (tabs > 0) Text.append(1, '\t').append(tran);
+  if (tabs > 1) Text.append(1, '\t').append(extra);
+  Text.append(1, '\n');
+  End = Text.size();
+  Text.append(Padding, '\0');
+  NoteTerm(orig);
+  NoteTerm(tran);
+}
+
+void TTLitems::push_back(const TTLitem& item) {
+  if (Records.empty()) SectName = item.Sect;
+  Append(item.Orig, item.Tran, item.Extra, 2);
+}
+
+void TTLitems::Reset(std::string sect) {
+  Text.assign(Padding, '\0');
+  Text.shrink_to_fit();
+  End = 0;
+  Records = {};
+  SectName = std::move(sect);
+  Plain = true;
+  Longest = 0;
+}
+
+void TTLitems::resize(size_t n) {
+  if (n >= Records.size()) return;
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  Keep(std::move(order));
+}
+
+void TTLitems::Keep(std::vector<uint32_t> order) {
+  // The kept records, still with their old places; `order` then holds their lines' lengths.
+  // The old records go before the new text is made, so that a big section holds one set of
+  // records at a time.
+  std::vector<TRecord> records;
+  records.reserve(order.size());
+  size_t bytes = 0;
+  std::vector<uint32_t>& lengths = order;
+  for (uint32_t& i : order) {
+    records.push_back(Records[i]);
+    i = static_cast<uint32_t>(LineEnd(i) + 1 - LineStart(i));
+    bytes += i;
+  }
+  Records = {};
+  std::string text;
+  text.reserve(bytes + Padding);
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (k + kAhead < records.size()) __builtin_prefetch(Text.data() + records[k + kAhead].Off);
+    const size_t from = records[k].Off;
+    records[k].Off = static_cast<uint32_t>(text.size());
+    text.append(Text, from, lengths[k]);
+  }
+  End = text.size();
+  text.append(Padding, '\0');
+  Text = std::move(text);
+  Records = std::move(records);
+  // Plain and Longest stay true bounds: the kept entries are some of the old ones.
+}
+
+void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
+  if (size > MaxTextBytes) TooLarge();
+  Reset(std::move(SectName));
+  Text = std::move(bytes);
+  if (Text.size() < size + Padding) Text.resize(size + Padding);
+  char* const base = Text.data();
+  const char* end = Find(base, base + size, 26);  // the first byte 26 ends the data
+  const char* p = base;
+  char* w = base;
+  while (p < end) {
+    const char* lf = Find(p, end, '\n');
+    // The line without its CRs, moved down to w; only CRs are dropped, so w never passes p.
+    char* const lineStart = w;
+    for (const char* q = p; q < lf;) {
+      const char* cr = Find(q, lf, '\r');
+      const size_t n = static_cast<size_t>(cr - q);
+      if (w != q) std::memmove(w, q, n);
+      w += n;
+      q = cr < lf ? cr + 1 : lf;
+    }
+    p = lf < end ? lf + 1 : end;
+    if (w == lineStart || *lineStart == '/') {
+      w = lineStart;  // an empty line or a comment
+      continue;
+    }
+    const char* tab1 = Find(lineStart, w, '\t');
+    const size_t origLen = static_cast<size_t>(tab1 - lineStart);
+    size_t tranLen = 0;
+    if (tab1 < w) tranLen = static_cast<size_t>(Find(tab1 + 1, w, '\t') - (tab1 + 1));
+    Records.push_back({static_cast<uint32_t>(lineStart - base), static_cast<uint32_t>(origLen),
+                       static_cast<uint32_t>(tranLen)});
+    // A line cut at LF and TAB holds neither in Orig or Tran: Plain stays as it is.
+    Longest = std::max({Longest, origLen, tranLen});
+    *w++ = '\n';  // the last line may lack its LF: the room after `size` takes it
+  }
+  End = static_cast<size_t>(w - base);
+  Text.resize(End);
+  Text.append(Padding, '\0');
+  // Blank and comment lines can leave much of the file's room unused.
+  if (Text.capacity() - Text.size() > Text.size() / 16 + 4096) Text.shrink_to_fit();
+  Records.shrink_to_fit();
+}
+
+bool operator==(const TTLitems& a, const TTLitems& b) {
+  if (a.size() != b.size()) return false;
+  if (!a.empty() && a.SectName != b.SectName) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a.Orig(i) != b.Orig(i) || a.Tran(i) != b.Tran(i) || a.Extra(i) != b.Extra(i)) return false;
+  return true;
+}
+
+bool operator==(const TTLitems& a, const std::vector<TTLitem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a.Orig(i) != b[i].Orig || a.Tran(i) != b[i].Tran || a.Extra(i) != b[i].Extra ||
+        a.Sect() != b[i].Sect)
+      return false;
+  return true;
+}
