@@ -9,6 +9,7 @@ packages=(
   clang-format
   xvfb xauth xclip xdotool x11-utils libx11-dev time
   fonts-liberation fonts-dejavu-core
+  desktop-file-utils appstream lintian dpkg-dev fakeroot librsvg2-bin file
 )
 
 missing=()

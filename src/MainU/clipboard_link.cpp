@@ -2,14 +2,28 @@
 // searches clipboard text on every change while ClipConn1 is checked, and gives the grid its
 // copy and paste keys. The program's own clipboard writes start no search, so a copied
 // translation never loops; the notice is passed on all the same.
+//
+// Clipboard text loses the line ends at its end before it becomes the query: a spreadsheet
+// cell is copied with one, and no entry can hold a CR or LF, so such a query could never match.
 #include <QCheckBox>
 #include <QKeyEvent>
 
 #include <optional>
+#include <string>
 
 #include "MainU/tmf.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
+
+namespace {
+
+// Cuts every CR and LF off the end of `text`, in one pass from the end.
+void DropTrailingLineEnds(std::string& text) {
+  const size_t keep = text.find_last_not_of("\r\n");
+  text.resize(keep == std::string::npos ? 0 : keep + 1);
+}
+
+}  // namespace
 
 void TMF::WMCreate() { NextViewer = Services.ViewerChain().SetClipboardViewer(this); }
 
@@ -37,8 +51,9 @@ void TMF::WMChangeCBChain(TClipboardViewer* leaving, TClipboardViewer* next) {
 }
 
 void TMF::PasteAndSearch() {
-  const std::optional<std::string> text = Services.Clipboard().ReadText();
+  std::optional<std::string> text = Services.Clipboard().ReadText();
   if (!text) return;
+  DropTrailingLineEnds(*text);
   SetQueryText(*text);
   SearchClick();
 }

@@ -41,6 +41,18 @@ const QString kNoSections = QStringLiteral(
     "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
     "autora.");
 
+// Told once the window is ready, for each file read as UTF-8 or UTF-16 that held characters
+// that the code page lacks.
+void AddReplacedNotice(QString& notice, const QString& file, size_t count) {
+  if (count == 0) return;
+  if (!notice.isEmpty()) notice += QLatin1Char('\n');
+  notice += QStringLiteral(
+                "V souboru '%1' byly znaky, které kódování Windows-1250 nezná, "
+                "nahrazeny znakem \"?\" (počet nahrazených znaků: %2).")
+                .arg(file)
+                .arg(count);
+}
+
 // A file, not a folder, at `path`.
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -122,14 +134,16 @@ void TMF::RunStartUp() {
     return;
   }
   ShowProgress(QStringLiteral("Načítám seznam souborů"), true);
-  ReadLines(Lists, FilesListPath(ProgramFolder), -1);
+  QString replaced;
+  AddReplacedNotice(replaced, QStringLiteral("Files.list"),
+                    ReadLines(Lists, FilesListPath(ProgramFolder), -1));
   if (Lists.empty()) {
     Services.MessageBox(kNoSections, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
     Services.Terminate();
     return;
   }
   FillSectionList();
-  LoadSections();
+  LoadSections(replaced);
   ShowProgress(QStringLiteral("Vytvářím hlavní seznam překladů"), true);
   RebuildMaster();
   ShowProgress(QStringLiteral("Dokončuji přípravy"), false);
@@ -137,6 +151,9 @@ void TMF::RunStartUp() {
   if (ForSearch->text().isEmpty()) SetQueryText(ReadStoredQuery(IniPath));
   SearchClick();
   EndStartUp();
+  if (!replaced.isEmpty())
+    Services.MessageBox(replaced, QString::fromUtf8(kAppTitle), TMsgButtons::Ok,
+                        TMsgIcon::Information);
 }
 
 bool TMF::FindSectionList() {
@@ -164,12 +181,14 @@ void TMF::FillSectionList() {
   }
 }
 
-void TMF::LoadSections() {
+void TMF::LoadSections(QString& replaced) {
   const std::string texts = TextsFolder(ProgramFolder);
   for (size_t j = 0; j < Lists.size(); ++j) {
     const QString name = Cp1250ToQString(Lists[j].Name);
     ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
-    ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j));
+    AddReplacedNotice(
+        replaced, Cp1250ToQString(Lists[j].FileName),
+        ReadLines(Lists, SectionFilePath(texts, Lists[j].FileName), static_cast<int>(j)));
     ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);
     SortList(Lists[j]);
     Index.AddSection(j, Lists[j]);

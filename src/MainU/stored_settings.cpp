@@ -55,10 +55,24 @@ void TMF::ApplySettings() {
 void TMF::FormClose() {
   if (!SetP->isHidden()) Handle(&TMF::SetOKClick);
   // A failed save is shown and the window still closes; the old file stays as it was.
-  RunHandler(Services, [this] { SaveSettings(IniPath, SettingsToSave()); });
+  SaveFailed = !RunGuarded([this] { SaveSettings(IniPath, SettingsToSave()); });
 }
 
-TStoredSettings TMF::SettingsToSave() {
+bool TMF::CloseUnattended() {
+  Unattended = true;
+  close();
+  Unattended = false;
+  return !SaveFailed;
+}
+
+void TMF::CommitData() {
+  TStoredSettings settings = SettingsToSave(false);
+  // A close would apply the panel first, which returns the window to these bounds.
+  if (!SetP->isHidden() && !settings.Maximized) settings.RestoreBounds = RestoreBounds;
+  SaveSettings(IniPath, settings);
+}
+
+TStoredSettings TMF::SettingsToSave(bool restoreMaximized) {
   TStoredSettings settings;
   settings.SearchWhat1 = SearchWhat1->isChecked();
   settings.SearchWhat2 = SearchWhat2->isChecked();
@@ -72,7 +86,7 @@ TStoredSettings TMF::SettingsToSave() {
         {Lists[i].Name, SearchWhere1->item(static_cast<int>(i))->checkState() == Qt::Checked});
   settings.Maximized = isMaximized();
   settings.RestoreBounds = NormalFrameBounds();
-  if (settings.Maximized) showNormal();
+  if (settings.Maximized && restoreMaximized) showNormal();
   settings.OrigWidth = TheList->columnWidth(0);
   settings.TranWidth = TheList->columnWidth(1);
   settings.SectWidth = TheList->columnWidth(2);

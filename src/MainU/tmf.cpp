@@ -13,9 +13,12 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <cstdio>
+
 #include "MainU/found_model.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
+#include "platform/error_text.h"
 #include "platform/fonts.h"
 
 TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath, QWidget* parent)
@@ -72,7 +75,18 @@ void TMF::SetTabOrder() {
 }
 
 void TMF::Handle(void (TMF::*handler)()) {
-  RunHandler(Services, [this, handler] { (this->*handler)(); });
+  RunGuarded([this, handler] { (this->*handler)(); });
+}
+
+bool TMF::RunGuarded(const std::function<void()>& handler) {
+  if (!Unattended) return RunHandler(Services, handler);
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "trelvana: %s\n", ErrorBoxText(e.what()).c_str());
+    return false;
+  }
 }
 
 void TMF::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,12 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Closing (stored_settings.cpp): applies a shown panel, then saves the settings file.
   void FormClose();
+  // Closes the window as its close button would, for a request that nobody is there to answer
+  // boxes of (a termination signal): errors go to standard error. False when the save failed.
+  bool CloseUnattended();
+  // Saves the settings as a close would, without closing: a maximised window stays maximised
+  // and a shown settings panel stays shown. Raises the save's error.
+  void CommitData();
 
   // Clipboard link (clipboard_link.cpp).
   void WMCreate();
@@ -173,12 +180,16 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Runs a handler started by the user, a signal or the clipboard, under RunHandler.
   void Handle(void (TMF::*handler)());
+  // RunHandler, or while closing unattended the same with the error on standard error.
+  bool RunGuarded(const std::function<void()>& handler);
 
   // Start-up steps.
   void RunStartUp();
   bool FindSectionList();
   void FillSectionList();
-  void LoadSections();
+  // Reads and orders every section; appends to `replaced` a line for each file whose
+  // characters Windows-1250 could not hold.
+  void LoadSections(QString& replaced);
   void ShowProgress(const QString& text, bool handleMessages);
   void EndStartUp();
 
@@ -194,8 +205,9 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Applies the stored settings to the controls (a step of FormCreate).
   void ApplySettings();
-  // The settings to save, taken from the controls; returns the window to its normal state.
-  TStoredSettings SettingsToSave();
+  // The settings to save, taken from the controls; returns a maximised window to its normal
+  // state when `restoreMaximized`.
+  TStoredSettings SettingsToSave(bool restoreMaximized = true);
 
   std::string ProgramFolder;
   std::string IniPath;
@@ -208,4 +220,6 @@ class TMF : public QWidget, public TClipboardViewer {
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
   bool Closed = false;
+  bool Unattended = false;
+  bool SaveFailed = false;
 };

@@ -1,28 +1,55 @@
 // The program entry: the application titled "Trelvana", its one main window MF over the
-// executable's folder, and the message loop. No arguments are read.
+// program folder (portable or the user's own, see program_folder.h), and the message loop.
+// Only --version and --help are read; other arguments are ignored and Qt is handed none.
 #include <QApplication>
 
+#include <cstdio>
+
 #include "MainU/pictures.h"
-#include "MainU/settings_file.h"
 #include "MainU/tmf.h"
+#include "app/desktop_life.h"
+#include "app/info_options.h"
+#include "app/program_folder.h"
 #include "platform/app_services.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
+#include "platform/single_instance.h"
+
+// The desktop entry's id: Wayland's application id, so docks show the entry's name and icon.
+constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
+  if (const auto text = InfoOptionText(argc, argv, env)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
+
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("trelvana"));
   QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+  QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
   QApplication::setWindowIcon(MakeAppIcon());
+
+  const TProgramFolder folder = LocateProgramFolder(env);
+  // One window per program folder: a later start brings it forward and ends.
+  TSingleInstance instance(folder.ProgramFolder);
+  if (!instance.Claim()) return 0;
 
   TQtClipboard clipboard;
   TClipboardViewerChain chain(clipboard);
   TQtAppServices services(clipboard, chain);
 
-  const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
-  const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-  TMF MF(folder, services, SettingsPath(exe));
+  const TPreparedFolder prepared = PrepareProgramFolder(folder);
+  for (const TFolderNotice& notice : prepared.Notices)
+    services.MessageBox(QString::fromUtf8(notice.Text), QString::fromUtf8(kAppTitle),
+                        TMsgButtons::Ok, notice.Error ? TMsgIcon::Error : TMsgIcon::Information);
+  if (!prepared.CanStart) return 1;
+
+  TMF MF(folder.ProgramFolder, services, folder.IniPath);
+  TDesktopLife life(MF, instance);
   MF.show();
   return QApplication::exec();
 }

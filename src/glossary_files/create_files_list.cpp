@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1250.h"
 #include "platform/in_out_error.h"
+#include "platform/text_decoder.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ bool CreateFilesList(const std::string& dir) {
   if (!ListTxtEntries(dir, names) || names.empty()) return false;
 
   std::string text;
-  for (const std::string& utf8 : names) {
-    // The list is Windows-1250, like every data file; Linux names are UTF-8.
-    const std::string name = cp1250::FromUtf8(utf8);
+  for (const std::string& listed : names) {
+    // The list is Windows-1250, like every data file; Linux names are UTF-8, except on a share
+    // mounted without conversion, whose names are written as they are, to be opened as they are.
+    const std::string name =
+        unicode_text::IsWellFormedUtf8(listed) ? cp1250::FromUtf8(listed) : listed;
     const std::string_view base = std::string_view(name).substr(0, name.rfind('.'));
     text.append(base).append(1, '\t').append(base).append(1, '\t').append(name).append("\r\n");
   }

@@ -10,19 +10,22 @@
 
 // Reads the text file at `path` (UTF-8 file system path) and hands every non-comment line to
 // AddLine, under the line rules of line_cutter.h (empty lines are skipped; a byte 26 anywhere
-// ends the data). Index -1: `path` is the section list and the target is all of `sections`;
-// otherwise the target is the Items of section `index`. Raises EInOutError when the file
-// cannot be opened, a folder included (the target is then unchanged), or read (what was
-// appended stays).
-void ReadLines(TTLarray& sections, const std::string& path, int index);
+// ends the data). A file saved as UTF-8 or UTF-16 is converted to Windows-1250 first
+// (platform/text_decoder.h). Index -1: `path` is the section list and the target is all of
+// `sections`; otherwise the target is the Items of section `index`. Gives the number of
+// characters that Windows-1250 could not hold, read as '?'. Raises EInOutError when the file
+// cannot be opened, anything but a regular file included (the target is then unchanged), or
+// read (what was appended stays).
+size_t ReadLines(TTLarray& sections, const std::string& path, int index);
 
 // Turns one non-comment line into a section (index -1) or an entry of section `index`.
 void AddLine(TTLarray& sections, const std::string& line, int index);
 
 // Writes `dir` + "Files.list" from the *.txt entries of `dir` (which ends with "/"), in
-// listing order, names in Windows-1250; an existing list is replaced whole, through a
-// temporary file and a rename. False, and nothing written, when nothing matches or `dir`
-// cannot be listed. Raises EInOutError when the list cannot be created or written.
+// listing order, names in Windows-1250 (a name that is not UTF-8 byte for byte); an existing list
+// is replaced whole, through a temporary file and a rename. False, and nothing written, when
+// nothing matches or `dir` cannot be listed. Raises EInOutError when the list cannot be created or
+// written.
 bool CreateFilesList(const std::string& dir);
 
 // The program folder's Texts folder and section list ("<program folder>Texts/..."); the
@@ -31,5 +34,8 @@ std::string TextsFolder(const std::string& programFolder);
 std::string FilesListPath(const std::string& programFolder);
 
 // The path of a section's file: the Texts folder followed by FileName converted from
-// Windows-1250 to UTF-8, backslashes taken as folder separators.
+// Windows-1250 to UTF-8, backslashes taken as folder separators. When no such file exists, the
+// one that Windows would open: FileName's unchanged bytes, else each name on the way matched
+// regardless of letter case and trailing blanks and dots (see section_file_lookup.cpp); when
+// nothing matches, the path as far as it was found, so that opening it fails.
 std::string SectionFilePath(const std::string& textsFolder, const std::string& fileName);

@@ -9,7 +9,9 @@
 
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
+#include "glossary_files/open_text_file.h"
 #include "platform/in_out_error.h"
+#include "platform/text_decoder.h"
 
 namespace {
 
@@ -41,25 +43,6 @@ class TFileHandle {
   int Fd;
 };
 
-// Opens `path` for reading and gives its size (0 when not a regular file). A folder opens on
-// Linux without complaint, so it is refused here, before anything has been changed.
-int OpenForReading(const std::string& path, off_t& size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Raise(errno, path);
-  struct stat st {};
-  int err = 0;
-  if (::fstat(fd, &st) != 0)
-    err = errno;
-  else if (S_ISDIR(st.st_mode))
-    err = EISDIR;
-  if (err != 0) {
-    ::close(fd);
-    Raise(err, path);
-  }
-  size = S_ISREG(st.st_mode) ? st.st_size : 0;
-  return fd;
-}
-
 // Room for the entries of a whole file, guessed from the entries that its first chunk made (and
 // the line it ended in), so that a big section is not copied again and again as it grows.
 // Counting entries rather than line ends keeps a file of blank or comment lines from reserving
@@ -76,9 +59,9 @@ void ReserveItems(TTLlist& section, size_t firstChunkBytes, off_t fileSize) {
 
 }  // namespace
 
-void ReadLines(TTLarray& sections, const std::string& path, int index) {
+size_t ReadLines(TTLarray& sections, const std::string& path, int index) {
   off_t size = 0;
-  TFileHandle file(OpenForReading(path, size));
+  TFileHandle file(OpenTextFile(path, size));
   if (index < 0)
     sections.clear();
   else
@@ -87,6 +70,7 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
   const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
   const auto add = [&](const std::string& line) { AddLine(sections, line, index); };
   TLineCutter cutter;
+  TTextDecoder decoder;  // UTF-8 and UTF-16 files become Windows-1250 here
   bool first = true;
   for (;;) {
     const ssize_t got = ::read(file.Fd, buffer.get(), kChunkBytes);
@@ -95,15 +79,19 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
       Raise(errno, path);  // what was appended so far stays
     }
     if (got == 0) {
-      cutter.Finish(add);
+      const std::string_view rest = decoder.Finish();
+      if (rest.empty() || cutter.Feed(rest, add)) cutter.Finish(add);
       break;
     }
-    if (!cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)), add)) break;
+    const std::string_view text =
+        decoder.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
+    if (!text.empty() && !cutter.Feed(text, add)) break;
     if (first && index >= 0)
       ReserveItems(sections[static_cast<size_t>(index)], static_cast<size_t>(got), size);
     first = false;
   }
   if (!file.Close()) Raise(errno, path);
+  return decoder.Replaced();
 }
 
 void AddLine(TTLarray& sections, const std::string& line, int index) {

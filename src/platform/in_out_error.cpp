@@ -56,10 +56,9 @@ int IoCodeFromErrno(int err, const std::string& path) {
     case ENOSPC:
     case EDQUOT:
       return 101;
-    // Its raw value 5 would read as "File access denied"; the system's own device error instead.
-    case EIO:
-      return 1117;
+    // Every other error, EIO included, is one the codes above would misname: the system's
+    // device error, shown as "I/O error 1117".
     default:
-      return err;
+      return kOtherIoError;
   }
 }

@@ -18,6 +18,7 @@ enum class TKeyAction { Copy, Paste, None };
 
 Q_DECLARE_METATYPE(TKeyAction)
 Q_DECLARE_METATYPE(std::optional<std::string>)
+Q_DECLARE_METATYPE(std::string)
 
 class TmfClipboardTest : public QObject {
   Q_OBJECT
@@ -31,6 +32,9 @@ class TmfClipboardTest : public QObject {
   void otherProgramsCopy_data();
   void otherProgramsCopy();
   void ownWritesStartNoSearch();
+  void lineEndsAtTheEnd_data();
+  void lineEndsAtTheEnd();
+  void longTextWithLongLineEnds();
   void failingRead();
   void failingWriteOnCopyKey();
   void failingWriteEndsTheSearch();
@@ -187,6 +191,72 @@ void TmfClipboardTest::ownWritesStartNoSearch() {
   QCOMPARE(Window->ForSearch->text(), QStringLiteral("štít"));
   QVERIFY(Window->ForSearch->font().bold());
   QCOMPARE(Next->Draws, 2);
+}
+
+void TmfClipboardTest::lineEndsAtTheEnd_data() {
+  QTest::addColumn<bool>("pasteKey");  // Ctrl+V in the grid instead of a clipboard change
+  QTest::addColumn<std::string>("text");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<std::string>("clipboard");  // what the clipboard holds afterwards
+
+  const std::string answer = Cp("meč malý");  // the last exact match of "sword"
+  QTest::newRow("LF") << false << std::string("Sword\n") << QStringLiteral("sword") << 4 << answer;
+  QTest::newRow("CR LF") << false << std::string("Sword\r\n") << QStringLiteral("sword") << 4
+                         << answer;
+  QTest::newRow("CR") << false << std::string("Sword\r") << QStringLiteral("sword") << 4 << answer;
+  QTest::newRow("two LF") << false << std::string("Sword\n\n") << QStringLiteral("sword") << 4
+                          << answer;
+  QTest::newRow("paste key, CR LF")
+      << true << std::string("Sword\r\n") << QStringLiteral("sword") << 4 << answer;
+  // Only line ends: as an empty text, every entry.
+  QTest::newRow("only LF") << false << std::string("\n") << QString() << 7 << std::string("\n");
+  // A blank stays: contains mode finds nothing that ends in a blank.
+  QTest::newRow("blank, LF") << false << std::string("Sword \n") << QStringLiteral("sword ") << 0
+                             << std::string("Sword \n");
+  // Line ends inside stay: several cells find nothing.
+  QTest::newRow("two cells") << false << std::string("Sword\nShield")
+                             << QStringLiteral("sword\nshield") << 0
+                             << std::string("Sword\nShield");
+  QTest::newRow("a row of cells") << false << Cp("Sword\tMeč\n") << QStringLiteral("sword\tmeč")
+                                  << 0 << Cp("Sword\tMeč\n");
+}
+
+void TmfClipboardTest::lineEndsAtTheEnd() {
+  QFETCH(bool, pasteKey);
+  QFETCH(std::string, text);
+  QFETCH(QString, box);
+  QFETCH(int, rows);
+  QFETCH(std::string, clipboard);
+  Query("heal");
+  Services->Board.Puts.clear();
+
+  if (pasteKey) {
+    Window->ClipConn1->setChecked(false);
+    Services->Board.Contents = text;
+    QTest::keyClick(Window->TheList, Qt::Key_V, Qt::ControlModifier);
+  } else {
+    Services->Board.OtherProgramCopies(text);
+  }
+
+  QCOMPARE(Window->ForSearch->text(), box);
+  QCOMPARE(Window->Found().size(), size_t(rows));
+  QCOMPARE(Services->Board.Contents, std::optional<std::string>(clipboard));
+  QVERIFY(Services->Errors.empty());
+  // Typed text keeps what it is given.
+  if (rows == 4) {
+    Window->SetQueryText("sword\r\n");
+    Window->Search->click();
+    QCOMPARE(Window->Found().size(), size_t{0});
+  }
+}
+
+void TmfClipboardTest::longTextWithLongLineEnds() {
+  Window->ClipConn2->setChecked(false);
+  const std::string term(10'000'000, 'a');
+  Services->Board.OtherProgramCopies(term + std::string(1'000'000, '\n'));
+  QCOMPARE(Window->QueryText().size(), term.size());
+  QCOMPARE(Window->Found().size(), size_t{0});
 }
 
 void TmfClipboardTest::failingRead() {

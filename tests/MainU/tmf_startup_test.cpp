@@ -56,6 +56,7 @@ class TmfStartupTest : public QObject {
   void maximisedStartStaysMaximised();
   void clipboardChangeWhileLoading();
   void longNameAndLabel();
+  void unicodeFilesAndReplacedCharacters();
 };
 
 void TmfStartupTest::firstStartWithoutSettingsFile() {
@@ -389,6 +390,48 @@ void TmfStartupTest::longNameAndLabel() {
   QCOMPARE(window.Found().size(), size_t{1});
   QVERIFY(window.close());
   QCOMPARE(TIniFile(folder.IniPath()).ReadString("Options", name, "?"), std::string("1"));
+}
+
+void TmfStartupTest::unicodeFilesAndReplacedCharacters() {
+  TProgramFolder folder;
+  folder.WriteBytes("Texts/Files.list",
+                    "\xef\xbb\xbfPředměty\tPředměty\tpředměty.txt\r\n"
+                    "Kouzla\tKouzla\tkouzla.txt\r\nMísta\tMísta\tmista.txt\r\n");
+  folder.WriteBytes("Texts/předměty.txt", "Sword\tMeč\r\nDragon 🐉\tDrak 🐉\r\n");
+  // UTF-16 LE: "Fireball<TAB>Ohnivá koule", a line end, a lone high surrogate and "x".
+  std::string utf16 = "\xff\xfe";
+  for (const char16_t unit :
+       std::u16string(u"Fireball\tOhnivá koule\r\n") + char16_t(0xD800) + u"x")
+    utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  folder.WriteBytes("Texts/kouzla.txt", utf16);
+  folder.Write("Texts/mista.txt", "Castle\tHrad\r\n");
+  TScriptedServices services;
+  bool enabledAtBox = false;
+  TMF window(folder.Path(), services);
+  window.StartTimer->setInterval(1);
+  window.show();
+  services.OnBox = [&] { enabledAtBox = window.isEnabled() && window.AboutPanel->isHidden(); };
+  QVERIFY(QTest::qWaitFor([&] { return !services.Boxes.empty(); }, 5000));
+
+  QCOMPARE(GridRows(window), (std::vector<std::vector<std::string>>{
+                                 {"?x", "", "Kouzla"},
+                                 {"Castle", "Hrad", Cp("Místa")},
+                                 {"Dragon ?", "Drak ?", Cp("Předměty")},
+                                 {"Fireball", Cp("Ohnivá koule"), "Kouzla"},
+                                 {"Sword", Cp("Meč"), Cp("Předměty")},
+                             }));
+  QCOMPARE(services.Boxes.size(), size_t{1});
+  const TBoxCall& box = services.Boxes[0];
+  QCOMPARE(box.Text,
+           QStringLiteral("V souboru 'předměty.txt' byly znaky, které kódování Windows-1250 "
+                          "nezná, nahrazeny znakem \"?\" (počet nahrazených znaků: 2).\n"
+                          "V souboru 'kouzla.txt' byly znaky, které kódování Windows-1250 "
+                          "nezná, nahrazeny znakem \"?\" (počet nahrazených znaků: 1)."));
+  QCOMPARE(box.Caption, QStringLiteral("Trelvana"));
+  QCOMPARE(box.Icon, TMsgIcon::Information);
+  QCOMPARE(box.Buttons, TMsgButtons::Ok);
+  QVERIFY(enabledAtBox);
+  QVERIFY(services.Errors.empty());
 }
 
 QTEST_MAIN(TmfStartupTest)

@@ -238,6 +238,28 @@ owner_is() { [ "$("$X_HELPER" owner)" = "$1" ]; }
 # Rows of the grid, at the design size: the grid starts 32 pixels down, rows are 20 high.
 row_y() { echo $((32 + 20 * $1 + 10)); }
 
+# Starts the program in folder $1 in the background, its output in $2; its pid in $!.
+launch_in() {
+  env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
+    "$1/trelvana" >>"$2" 2>&1 &
+}
+
+# The topmost window titled Trelvana: x_helper lists the root's children bottom to top.
+top_window() { "$X_HELPER" find Trelvana | tail -n1 | cut -d' ' -f1; }
+
+# Waits up to $2 ms for process $1 to end; its status, or 124 when it did not end.
+wait_pid() {
+  local end=$(($(now_ms) + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$(now_ms)" -lt $end ] || return 124
+    sleep 0.02
+  done
+  wait "$1"
+}
+
+# The program's folder content and settings, to see that nothing was touched.
+folder_state() { (cd "$prog" && find . -printf '%p %s %T@\n' | sort && md5sum trelvana.ini); }
+
 # ---- cases
 
 # A term copied elsewhere comes back as its translation; the box takes the term.
@@ -246,6 +268,14 @@ case_copy_term() {
   copy "Horse"
   wait_clipboard "Kůň" 1
   close_with_query "horse"
+}
+
+# A spreadsheet cell's copy ends with a line end: the term is answered all the same.
+case_spreadsheet_cell() {
+  start_at_100 || return
+  copy $'Health Potion\n'
+  wait_clipboard "Lektvar zdraví" 1
+  close_with_query "health potion"
 }
 
 # Czech letters in both directions: out as Unicode text, in from Unicode text (lower-cased in
@@ -264,6 +294,18 @@ case_czech_round_trip() {
   copy "Дом😀"
   expect_clipboard_stays "Дом😀" 1
   close_with_query "????"
+}
+
+# A section saved as UTF-8 (as editors and spreadsheets save it) answers in Czech: its file is
+# read as Windows-1250 text, and a Czech copy finds its terms.
+case_utf8_section() {
+  iconv -f CP1250 -t UTF-8 "$SAMPLE_TEXTS/items.txt" >"$prog/Texts/items.txt"
+  start_at_100 || return
+  copy "Flail"
+  wait_clipboard "Řemdih" 1
+  copy "Řemdih"
+  expect_clipboard_stays "Řemdih" 1
+  close_with_query "řemdih"
 }
 
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
@@ -434,6 +476,131 @@ case_ten_megabytes() {
   wait_clipboard "Kůň" 30 || return
   echo "10 MB copied, 1 s later a term: translated $(($(now_ms) - start - 1000)) ms after the term"
   close_with_query "horse"
+}
+
+# One window per program folder: a second start over the same folder brings the first forward
+# and ends with 0, touching nothing; another folder runs side by side; a killed first leaves a
+# socket behind that does not block the next start; 20 starts at once give one window.
+case_second_start() {
+  start_at_100 || return
+  local first=$app_pid id
+  id=$(main_window | cut -d' ' -f1)
+  # Another portable copy opens its own window, on top.
+  local other="$work/other"
+  mkdir -p "$other"
+  cp -r "$prog/trelvana" "$prog/Texts" "$other/"
+  sed 's/^Left=100/Left=500/' "$ini" >"$other/trelvana.ini"
+  launch_in "$other" "$work/other.log"
+  local other_pid=$!
+  "$X_HELPER" wait Trelvana 10000 500 100 >/dev/null || { fail "no window over another folder"; return; }
+  [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "not two windows over two folders"
+  [ "$(top_window)" != "$id" ] || fail "the other folder's window is not on top"
+
+  local before rc t0
+  before=$(folder_state)
+  t0=$(now_ms)
+  launch_in "$prog" "$work/second.log"
+  wait_pid $! 5000
+  rc=$?
+  [ $rc -eq 0 ] || fail "the second start ended with $rc (124: not within 5 s)"
+  echo "second start ended after $(($(now_ms) - t0)) ms"
+  [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "a second start opened a window"
+  retry 100 eval '[ "$(top_window)" = "$id" ]' || fail "the first window was not raised"
+  retry 100 eval '[ "$(xdotool getwindowfocus)" = "$id" ]' || fail "the first window has no focus"
+  [ "$(folder_state)" = "$before" ] || fail "the second start touched the program folder"
+
+  # A killed first leaves its socket: the next start opens its window.
+  kill -KILL "$first"
+  wait "$first" 2>/dev/null
+  ls "$work"/trelvana-*.socket >/dev/null 2>&1 || fail "no socket left behind to test with"
+  # x_helper stops at a window that goes away while it looks.
+  retry 100 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 1 ]'
+  start_and_wait || return
+  kill -KILL "$app_pid"
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+  retry 100 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 1 ]'
+
+  # 20 starts at once over one folder: one window, the others end with 0.
+  local pids=() pid ended=0
+  for _ in $(seq 20); do
+    launch_in "$prog" "$work/many.log"
+    pids+=($!)
+  done
+  running() {
+    local p n=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done
+    [ $n -le 1 ]
+  }
+  # The others first: x_helper stops at their short-lived windows.
+  retry 250 running
+  wait_started || return
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      app_pid=$pid
+    elif wait "$pid"; then
+      ended=$((ended + 1))
+    fi
+  done
+  [ $ended -eq 19 ] || fail "$ended of 20 starts ended with 0, expected 19"
+  [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "20 starts gave more than one window"
+  kill "$other_pid"
+  close_app
+}
+
+# Sends signal $1 to the program and expects it to end with $2 within 5 s.
+signal_app() {
+  kill -"$1" "$app_pid"
+  wait_pid "$app_pid" 5000
+  local rc=$?
+  app_pid=""
+  [ $rc -eq "$2" ] || fail "SIG$1 ended the program with $rc, expected $2 (124: not within 5 s)"
+}
+
+# A termination signal closes the window as its close button would: an option changed on the
+# still open settings panel and the last query are written.
+signal_saves() {
+  start_at_100 || return
+  copy "Horse"
+  wait_clipboard "Kůň" 1 || return
+  # The settings panel; "Ukládat nalezené překlady do schránky" off.
+  local width
+  width=$(main_window | cut -d' ' -f4)
+  click $((width - 7 - 31)) 15
+  sleep 0.3
+  click 40 272
+  sleep 0.2
+  signal_app "$1" 0
+  expect_stored Options/CopyToClipboard 0
+  expect_stored Restore/SearchedWord horse
+  [ "$(settings_lines | wc -l)" -eq 20 ] || fail "the settings file is not whole"
+}
+case_sigterm_saves() { signal_saves TERM; }
+case_sighup_saves() { signal_saves HUP; }
+
+# 100 signals in a row: one close, status 0, a whole file.
+case_signal_storm() {
+  start_at_100 || return
+  copy "Horse"
+  wait_clipboard "Kůň" 1 || return
+  local pid=$app_pid
+  for _ in $(seq 100); do kill -TERM "$pid" 2>/dev/null; done
+  signal_app TERM 0
+  expect_stored Restore/SearchedWord horse
+  [ "$(settings_lines | wc -l)" -eq 20 ] || fail "the settings file is not whole"
+}
+
+# A signal while a start-up box waits for its answer ends the program at once, writing nothing.
+case_signal_in_startup_box() {
+  rm "$prog/Texts/Files.list"
+  settings_at_100
+  local before
+  before=$(folder_state)
+  start_app
+  "$X_HELPER" wait "Chyba při načítání překladů — Trelvana" 10000 >/dev/null ||
+    { fail "no question about the missing Files.list"; return; }
+  signal_app TERM 0
+  [ "$(folder_state)" = "$before" ] || fail "the program folder changed"
 }
 
 # Screenshots of the window after start-up and with the settings panel open.

@@ -97,6 +97,38 @@ TEST_F(CreateFilesListTest, WritesNamesInWindows1250) {
   EXPECT_EQ(ReadBytes(ListPath()), expected);
 }
 
+TEST_F(CreateFilesListTest, WritesNamesThatAreNotUtf8AsTheyAreAndReopensThem) {
+  // Windows-1250 names, as a share mounted without conversion shows them.
+  const std::string czech = "\xe8\xed\x73la";        // "čísla"
+  const std::string both = "P\xf8\xed\x62\xec\x68";  // "Příběh"
+  WriteBytes(Texts() + czech + ".txt", "One\tJedna\r\n");
+  WriteBytes(Texts() + both + ".txt", "Tale\tP\xf8\xed\x62\xec\x68\r\n");
+  WriteBytes(Texts() + "Příběh.txt",
+             "Story\tPov\xed"
+             "dka\r\n");  // its UTF-8 twin comes first
+  ASSERT_TRUE(CreateFilesList(Texts()));
+  std::map<std::string, std::string> expected = {
+      {czech + ".txt", czech + "\t" + czech + "\t" + czech + ".txt\r\n"},
+      {both + ".txt", both + "\t" + both + "\t" + both + ".txt\r\n"},
+      {"Příběh.txt", both + "\t" + both + "\t" + both + ".txt\r\n"},
+  };
+  std::string list;
+  for (const std::string& name : ListingOrder())
+    if (name != "Files.list") list += expected.at(name);
+  EXPECT_EQ(ReadBytes(ListPath()), list);
+
+  TTLarray sections;
+  ReadLines(sections, ListPath(), -1);
+  ASSERT_EQ(sections.size(), 3u);
+  std::map<std::string, std::vector<std::string>> read;
+  for (size_t j = 0; j < sections.size(); ++j) {
+    ReadLines(sections, SectionFilePath(Texts(), sections[j].FileName), static_cast<int>(j));
+    for (const TTLitem& item : sections[j].Items) read[sections[j].FileName].push_back(item.Orig);
+  }
+  EXPECT_EQ(read[czech + ".txt"], (std::vector<std::string>{"One"}));
+  EXPECT_EQ(read[both + ".txt"], (std::vector<std::string>{"Story", "Story"}));
+}
+
 TEST_F(CreateFilesListTest, NothingMatchingWritesNothing) {
   WriteBytes(Texts() + "readme.md", "");
   fs::create_directory(Texts() + "sub");

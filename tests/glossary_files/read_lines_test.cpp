@@ -1,11 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
@@ -282,6 +289,134 @@ TEST_F(ReadLinesTest, BlankAndCommentLinesReserveNoRoom) {
   ReadLines(sections, Folder / "blank.txt", 1);
   EXPECT_EQ(sections[1].Items, (std::vector<TTLitem>{{"a", "b", "", "items"}}));
   EXPECT_LT(sections[1].Items.capacity(), 1000u);
+}
+
+struct TEncodedCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<TEntry> Expected;
+  size_t Replaced;
+};
+
+TEST_F(ReadLinesTest, ReadsUtf8AndUtf16FilesAsWindows1250) {
+  const std::vector<TEntry> czech = {{"Sword", "Me\xe8", ""}, {"Shield", "\x8at\xedt", ""}};
+  const TEncodedCase cases[] = {
+      {"Windows-1250", "Sword\tMe\xe8\r\nShield\t\x8at\xedt\r\n", czech, 0},
+      {"UTF-8", "Sword\tMeč\r\nShield\tŠtít\r\n", czech, 0},
+      {"UTF-8 with its mark", "\xef\xbb\xbfSword\tMeč\r\nShield\tŠtít", czech, 0},
+      {"the mark is not part of the first line",
+       "\xef\xbb\xbf/ comment\r\na\tb\r\n",
+       {{"a", "b", ""}},
+       0},
+      {"UTF-16 LE",
+       "\xff\xfeS\0w\0o\0r\0d\0\t\0M\0e\0\x0d\x01\r\0\n\0"
+       "S\0h\0i\0e\0l\0d\0\t\0\x60\x01t\0\xed\0t\0"s,
+       czech, 0},
+      {"UTF-16 BE",
+       "\xfe\xff\0S\0w\0o\0r\0d\0\t\0M\0e\x01\x0d\0\n"
+       "\0S\0h\0i\0e\0l\0d\0\t\x01\x60\0t\0\xed\0t"s,
+       czech, 0},
+      {"UTF-16 with an odd byte count",
+       "\xff\xfe"
+       "a\0\t\0b\0\n"s,
+       {{"a", "b", ""}},
+       1},
+      {"ASCII", "Sword\tBlade\r\n", {{"Sword", "Blade", ""}}, 0},
+      {"UTF-8 with emoji", "Dragon 🐉\tDrak 🐉🔥\r\n", {{"Dragon ?", "Drak ??", ""}}, 3},
+      {"a UTF-8 mark, then Windows-1250",
+       "\xef\xbb\xbfSword\tMe\xe8\r\n",
+       {{"Sword", "Me\xe8", ""}},
+       0},
+  };
+  for (const TEncodedCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Folder / "section.txt";
+    WriteBytes(path, c.Bytes);
+    TTLarray sections = TwoSections();
+    EXPECT_EQ(ReadLines(sections, path, 1), c.Replaced);
+    std::vector<TEntry> entries;
+    for (const TTLitem& item : sections[1].Items)
+      entries.push_back({item.Orig, item.Tran, item.Extra});
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
+TEST_F(ReadLinesTest, ReadsAUtf8SectionListAsWindows1250) {
+  WriteBytes(Folder / "Files.list", "\xef\xbb\xbfPředměty\tPředměty\tpředměty.txt\r\n");
+  TTLarray sections;
+  EXPECT_EQ(ReadLines(sections, Folder / "Files.list", -1), 0u);
+  const std::string name =
+      "P\xf8"
+      "edm\xecty";
+  EXPECT_EQ(sections, (TTLarray{{name,
+                                 name,
+                                 "p\xf8"
+                                 "edm\xecty.txt",
+                                 "",
+                                 {}}}));
+}
+
+TEST_F(ReadLinesTest, ReadsAUtf8FileOfManyReads) {
+  // More than one read, a multi-byte sequence cut by the end of the first one.
+  std::string bytes;
+  for (size_t k = 0; k < 100000; ++k) bytes += "Meč\tŠtít\n";
+  WriteBytes(Folder / "long.txt", bytes);
+  TTLarray sections = TwoSections();
+  EXPECT_EQ(ReadLines(sections, Folder / "long.txt", 1), 0u);
+  const TTLitem expected{"Me\xe8", "\x8at\xedt", "", "items"};
+  ASSERT_EQ(sections[1].Items.size(), 100000u);
+  EXPECT_EQ(
+      static_cast<size_t>(std::count(sections[1].Items.begin(), sections[1].Items.end(), expected)),
+      100000u);
+}
+
+// Makes a listening socket at `path`; -1 when it cannot.
+int ListenAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof(address.sun_path)) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(fd, 1) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(ReadLinesTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((Folder / "fifo.txt").c_str(), 0600), 0);
+  const int socket = ListenAt(Folder / "socket.txt");
+  ASSERT_GE(socket, 0);
+  // Should the open wait on the FIFO after all, a writer comes and goes every second, so that
+  // the test fails instead of hanging.
+  std::atomic<bool> done = false;
+  std::thread unblock([&] {
+    for (int k = 1; !done; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (k % 100 != 0) continue;
+      const int fd = ::open((Folder / "fifo.txt").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  for (const std::string& path :
+       {Folder / "fifo.txt", Folder / "socket.txt", std::string("/dev/null")}) {
+    for (int index : {-1, 1}) {
+      SCOPED_TRACE(path + ", index " + std::to_string(index));
+      TTLarray sections = TwoSections();
+      try {
+        ReadLines(sections, path, index);
+        ADD_FAILURE() << "no error";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+      }
+      EXPECT_EQ(sections, TwoSections());
+    }
+  }
+  done = true;
+  unblock.join();
+  ::close(socket);
 }
 
 TEST(GlossaryPathsTest, BuildsThePathsByConcatenation) {

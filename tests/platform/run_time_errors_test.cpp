@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
 
 #include "platform/error_text.h"
 #include "platform/in_out_error.h"
@@ -54,12 +55,24 @@ TEST(IoCodeFromErrnoTest, MapsSystemErrorsToTheirCodes) {
       {ENOSPC, dir / "x", 101},
       {EDQUOT, dir / "x", 101},
       {EIO, dir / "x", 1117},  // not 5, which would read as "File access denied"
-      {ELOOP, dir / "x", ELOOP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path + " errno " + std::to_string(c.Err));
     EXPECT_EQ(IoCodeFromErrno(c.Err, c.Path), c.Code);
   }
+}
+
+TEST(IoCodeFromErrnoTest, EveryOtherErrorGetsTheGenericCode) {
+  // Passed through, EINTR (4) would read "Too many open files", ENETDOWN (100) "Read beyond
+  // end of file", ENETUNREACH (101) "Disk full".
+  const std::set<int> named = {ENOENT, ENOTDIR, ENAMETOOLONG, EMFILE, ENFILE, EACCES,
+                               EPERM,  EISDIR,  EROFS,        ENOSPC, EDQUOT};
+  for (int err = 0; err < 4096; ++err) {
+    if (named.count(err)) continue;
+    SCOPED_TRACE("errno " + std::to_string(err));
+    EXPECT_EQ(IoCodeFromErrno(err, "/x"), kOtherIoError);
+  }
+  EXPECT_EQ(IoErrorText(kOtherIoError), "I/O error 1117");
 }
 
 TEST(ErrorBoxTextTest, AddsAFullStopAfterCharactersAboveIt) {

@@ -71,6 +71,7 @@ class TScriptedServices final : public TAppServices {
   TMsgResult MessageBox(const QString& text, const QString& caption, TMsgButtons buttons,
                         TMsgIcon icon) override {
     Boxes.push_back({text, caption, buttons, icon});
+    if (OnBox) OnBox();
     if (buttons == TMsgButtons::Ok) return TMsgResult::Ok;
     if (Answers.empty()) {
       UnansweredBox = true;
@@ -99,6 +100,7 @@ class TScriptedServices final : public TAppServices {
   std::vector<TBoxCall> Boxes;
   std::vector<QString> Errors;  // as the error box shows them
   std::function<void()> OnError;
+  std::function<void()> OnBox;
   std::function<void()> OnProcess;
   int ProcessCalls = 0;
   bool Terminated = false;

@@ -1,0 +1,243 @@
+#include "app/program_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "MainU/settings_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// `path` without its trailing slashes (the root stays "/").
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// XDG base folders must be absolute; any other value counts as unset.
+std::string XdgBase(const std::string& value, const std::string& home, const char* fallback) {
+  if (!value.empty() && value.front() == '/') return WithoutTrailingSlash(value);
+  if (!home.empty() && home.front() == '/') return WithoutTrailingSlash(home) + fallback;
+  return {};
+}
+
+// Creates `path` and its missing parents with `mode`; 0, or the errno of the step that failed.
+int MakeFolders(const std::string& path, mode_t mode) {
+  for (size_t end = 1; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/') continue;
+    const std::string prefix = path.substr(0, end);
+    if (mkdir(prefix.c_str(), mode) == 0) continue;
+    const int error = errno;
+    if (error != EEXIST) return error;
+    if (!IsFolder(prefix)) return ENOTDIR;
+  }
+  return 0;
+}
+
+// A folder that exists and that this user can create files in; 0, or the errno.
+int UsableFolder(const std::string& path, mode_t mode) {
+  if (const int error = MakeFolders(path, mode)) return error;
+  return access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+std::string Quoted(const std::string& path) { return "\n" + path + "\n"; }
+
+TFolderNotice Failure(const char* what, const std::string& path, int error, const char* then) {
+  return {true, std::string(what) + Quoted(path) + "(" + FolderErrorReason(error) + "). " + then};
+}
+
+const char kProgramEnds[] = "Program se nyní ukončí.";
+
+// Copies one file's bytes; 0, or the errno (the library's copy reports a full disk as EIO).
+int CopyFile(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int error = out < 0 ? errno : 0;
+  char buffer[1 << 16];
+  while (!error) {
+    const ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
+      break;
+    }
+    for (ssize_t done = 0; done < got && !error;) {
+      const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR) error = errno;
+      if (put > 0) done += put;
+    }
+  }
+  if (out >= 0 && close(out) != 0 && !error) error = errno;
+  close(in);
+  return error;
+}
+
+// Copies the files and folders in `from` into the existing folder `to`; 0, or the errno.
+int CopyTree(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string source = it->path().string();
+    const std::string target = to + "/" + it->path().filename().string();
+    int error = 0;
+    if (it->is_directory(ec))
+      error = mkdir(target.c_str(), 0700) != 0 ? errno : CopyTree(source, target);
+    else
+      error = CopyFile(source, target);
+    if (error) return error;
+  }
+  return ec.value();
+}
+
+// Copies the sample glossary into a new folder beside `texts` and renames it into place, so a
+// copy cut short (a full disk) never passes for a glossary; 0, or the errno.
+int CopySample(const std::string& sample, const std::string& texts) {
+  std::string pattern = texts + ".partial-XXXXXX";
+  if (!mkdtemp(pattern.data())) return errno;
+  int error = CopyTree(sample, pattern);
+  if (!error && rename(pattern.c_str(), texts.c_str()) != 0) error = errno;
+  if (error) {
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+  }
+  return error;
+}
+
+}  // namespace
+
+std::string FolderErrorReason(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+      return "složka neexistuje";
+    case EACCES:
+    case EPERM:
+      return "chybí oprávnění k zápisu";
+    case EROFS:
+      return "disk je jen pro čtení";
+    case ENOTDIR:
+    case EEXIST:
+      return "v cestě je soubor místo složky";
+    case ENOSPC:
+    case EDQUOT:
+      return "disk je plný";
+    default:
+      return "systémová chyba " + std::to_string(errorNumber) + ": " + std::strerror(errorNumber);
+  }
+}
+
+TFolderEnvironment ReadFolderEnvironment(const char* argv0) {
+  TFolderEnvironment env;
+  std::error_code ec;
+  env.ExePath = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec || env.ExePath.empty()) env.ExePath = fs::absolute(argv0 ? argv0 : "", ec).string();
+  env.CurrentFolder = fs::current_path(ec).string();
+  env.TrelvanaHome = Env("TRELVANA_HOME");
+  env.XdgDataHome = Env("XDG_DATA_HOME");
+  env.XdgConfigHome = Env("XDG_CONFIG_HOME");
+  env.Home = Env("HOME");
+  if (env.Home.empty()) {
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) env.Home = user->pw_dir;
+  }
+  return env;
+}
+
+TProgramFolder LocateProgramFolder(const TFolderEnvironment& env) {
+  TProgramFolder folder;
+  const fs::path exe(env.ExePath);
+  const std::string exeFolder = WithoutTrailingSlash(exe.parent_path().string()) + "/";
+
+  if (!env.TrelvanaHome.empty()) {
+    std::string home = env.TrelvanaHome;
+    if (home.front() != '/') home = WithoutTrailingSlash(env.CurrentFolder) + "/" + home;
+    folder.Mode = TFolderMode::Home;
+    folder.ProgramFolder = WithoutTrailingSlash(home) + "/";
+    folder.IniPath = folder.ProgramFolder + "trelvana.ini";
+    return folder;
+  }
+
+  const std::string share = exe.parent_path().parent_path().string() + "/share/trelvana";
+  if (IsFolder(exeFolder + "Texts") || !IsFolder(share)) {
+    folder.Mode = TFolderMode::Portable;
+    folder.ProgramFolder = exeFolder;
+    folder.IniPath = SettingsPath(env.ExePath);
+    return folder;
+  }
+
+  folder.Mode = TFolderMode::Installed;
+  folder.SampleTexts = share + "/Texts/";
+  const std::string data = XdgBase(env.XdgDataHome, env.Home, "/.local/share");
+  const std::string config = XdgBase(env.XdgConfigHome, env.Home, "/.config");
+  if (data.empty() || config.empty()) {
+    folder.Problem = "není známa domovská složka uživatele (proměnná HOME není nastavena)";
+    return folder;
+  }
+  folder.ProgramFolder = data + "/trelvana/";
+  folder.IniPath = config + "/trelvana/trelvana.ini";
+  return folder;
+}
+
+TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder) {
+  TPreparedFolder prepared;
+  if (folder.Mode != TFolderMode::Installed) return prepared;
+  if (!folder.Problem.empty()) {
+    prepared.Notices.push_back({true, "Nelze určit složky pro soubory s překlady a nastavení: " +
+                                          folder.Problem + ". " + kProgramEnds});
+    prepared.CanStart = false;
+    return prepared;
+  }
+
+  const std::string settingsFolder = fs::path(folder.IniPath).parent_path().string();
+  if (const int error = UsableFolder(settingsFolder, 0700))
+    prepared.Notices.push_back(Failure("Nelze použít složku pro nastavení", settingsFolder, error,
+                                       "Program poběží, ale nastavení se neuloží."));
+
+  const std::string texts = folder.ProgramFolder + "Texts";
+  std::error_code ec;
+  if (fs::exists(texts, ec)) {
+    if (!IsFolder(texts)) {
+      prepared.Notices.push_back(
+          Failure("Nelze otevřít složku se soubory s překlady", texts, ENOTDIR, kProgramEnds));
+      prepared.CanStart = false;
+    }
+    return prepared;
+  }
+
+  // First start: the user's glossary folder, with the sample in it when it is installed.
+  int error = UsableFolder(WithoutTrailingSlash(folder.ProgramFolder), 0700);
+  const bool haveSample = IsFolder(folder.SampleTexts);
+  if (!error) error = haveSample ? CopySample(folder.SampleTexts, texts) : MakeFolders(texts, 0700);
+  if (error) {
+    prepared.Notices.push_back(Failure(haveSample ? "Nelze zkopírovat ukázkový slovník do složky"
+                                                  : "Nelze vytvořit složku pro soubory s překlady",
+                                       texts, error, kProgramEnds));
+    prepared.CanStart = false;
+    return prepared;
+  }
+  std::string text = "Vaše soubory s překlady jsou ve složce" + Quoted(texts) + "\n";
+  if (haveSample) text += "Program do ní zkopíroval ukázkový slovník. ";
+  text +=
+      "Soubory s překlady zde můžete přidávat a upravovat, jejich seznam je v souboru "
+      "Files.list.\n\nNastavení programu se ukládá do souboru" +
+      Quoted(folder.IniPath);
+  prepared.Notices.push_back({false, text});
+  return prepared;
+}

@@ -1,0 +1,215 @@
+// The end of a session: a termination request closes the window as its close button would and
+// ends with 0, or 1 when the save fails; during the start-up, and for a second request while
+// closing, it ends at once; the session manager's save request writes the settings and leaves
+// the window as it is.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "MainU/session_end.h"
+#include "platform/atomic_file.h"
+#include "platform/ini_file.h"
+#include "platform/qt_app_services.h"
+#include "window_fixture.h"
+
+namespace {
+
+TRect Bounds(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+TRect StoredBounds(const std::string& iniPath) {
+  const TIniFile ini(iniPath);
+  const int left = ini.ReadInteger("Restore", "Left", -1);
+  const int top = ini.ReadInteger("Restore", "Top", -1);
+  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
+                ini.ReadInteger("Restore", "Height", -1));
+}
+
+}  // namespace
+
+class SessionEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void signalClosesAsTheCloseButton();
+  void failedSaveEndsWithOne();
+  void openBoxIsClosedFirst();
+  void signalDuringStartUpEndsAtOnce();
+  void secondSignalWhileClosingEndsAtOnce();
+  void commitDataKeepsAMaximisedWindow();
+  void commitDataWithPanelShown();
+  void commitDataDuringStartUpWritesNothing();
+
+ private:
+  void Start() {
+    Window = StartWindow(*Folder, *Services);
+    QVERIFY(Window->isEnabled());
+    MakeSessionEnd();
+  }
+  void MakeSessionEnd() {
+    End = std::make_unique<TSessionEnd>(
+        *Window, [this](int code) { EndedNow.push_back(code); },
+        [this](int code) { Exits.push_back(code); });
+  }
+
+  std::unique_ptr<TProgramFolder> Folder;
+  std::unique_ptr<TScriptedServices> Services;
+  std::unique_ptr<TMF> Window;
+  std::unique_ptr<TSessionEnd> End;
+  std::vector<int> EndedNow;  // codes of ends at once
+  std::vector<int> Exits;     // codes of ends of the message loop
+};
+
+void SessionEndTest::init() {
+  Folder = std::make_unique<TProgramFolder>();
+  Folder->WriteGlossary();
+  Services = std::make_unique<TScriptedServices>();
+  EndedNow.clear();
+  Exits.clear();
+}
+
+void SessionEndTest::cleanup() {
+  SetAtomicFileFaultHook(nullptr);
+  End.reset();
+  Window.reset();
+  Services.reset();
+  Folder.reset();
+}
+
+void SessionEndTest::signalClosesAsTheCloseButton() {
+  Start();
+  Window->SetQueryText("heal");
+  Window->Settings->click();
+  Window->ClipConn2->setChecked(false);
+
+  End->TerminationRequested();
+
+  QCOMPARE(Exits, std::vector<int>{0});
+  QVERIFY(EndedNow.empty());
+  QVERIFY(!Window->isVisible());
+  // The panel was applied, as a close applies it.
+  QVERIFY(Window->SetP->isHidden());
+  const TIniFile ini(Folder->IniPath());
+  QCOMPARE(ini.ReadString("Options", "CopyToClipboard", "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Restore", "SearchedWord", "?"), std::string("heal"));
+  QVERIFY(Services->Errors.empty());
+}
+
+void SessionEndTest::failedSaveEndsWithOne() {
+  Start();
+  Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
+  SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
+
+  End->TerminationRequested();
+
+  QCOMPARE(Exits, std::vector<int>{1});
+  // Nobody is there to answer a box: the error went to standard error.
+  QVERIFY(Services->Errors.empty());
+  QCOMPARE(Folder->Read("trelvana.ini"), std::string("[Restore]\r\nSearchedWord=old\r\n"));
+}
+
+void SessionEndTest::openBoxIsClosedFirst() {
+  Start();
+  TQtAppServices real(Services->Board, Services->Chain);
+  bool stillOpen = false;
+  QTimer::singleShot(0, this, [this] { End->TerminationRequested(); });
+  // Should the box stay open, it is closed here and the test fails.
+  QTimer::singleShot(3000, this, [&stillOpen] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      stillOpen = true;
+      box->close();
+    }
+  });
+  real.ShowError(QStringLiteral("Cannot open clipboard"));
+
+  QVERIFY(!stillOpen);
+  QCOMPARE(Exits, std::vector<int>{0});
+  QVERIFY(!Window->isVisible());
+  QVERIFY(Folder->Exists("trelvana.ini"));
+}
+
+void SessionEndTest::signalDuringStartUpEndsAtOnce() {
+  Window = std::make_unique<TMF>(Folder->Path(), *Services);
+  MakeSessionEnd();
+  // The request arrives while the start-up sequence lets waiting messages be handled.
+  Services->OnProcess = [this] {
+    if (EndedNow.empty()) End->TerminationRequested();
+  };
+  Window->StartTimer->setInterval(1);
+  Window->show();
+  QTRY_VERIFY(!EndedNow.empty());
+
+  QCOMPARE(EndedNow, std::vector<int>{0});
+  QVERIFY(Exits.empty());
+  QVERIFY(!Folder->Exists("trelvana.ini"));
+}
+
+void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
+  Start();
+  Window->SetQueryText("heal");
+  Window->Settings->click();
+  // Applying the panel searches and copies the exact match; a second request comes meanwhile.
+  connect(&Services->Board, &TClipboardText::Changed, End.get(),
+          [this] { End->TerminationRequested(); });
+
+  End->TerminationRequested();
+
+  QCOMPARE(EndedNow, std::vector<int>{1});
+}
+
+void SessionEndTest::commitDataKeepsAMaximisedWindow() {
+  Start();
+  Window->SetFrameBounds(Bounds(50, 60, 400, 340));
+  QTRY_COMPARE(Window->FrameBounds(), Bounds(50, 60, 400, 340));
+  Window->showMaximized();
+  QTRY_VERIFY(Window->isMaximized());
+  Window->SetQueryText("heal");
+
+  End->CommitDataRequested();
+
+  QVERIFY(Window->isMaximized());
+  QVERIFY(Window->isVisible());
+  const TIniFile ini(Folder->IniPath());
+  QCOMPARE(ini.ReadString("Restore", "Maximized", "?"), std::string("1"));
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(50, 60, 400, 340));
+  QCOMPARE(ini.ReadString("Restore", "SearchedWord", "?"), std::string("heal"));
+  QVERIFY(Exits.empty() && EndedNow.empty());
+
+  // The window was not closed: a later close saves again.
+  Window->SetQueryText("sword");
+  QVERIFY(Window->close());
+  QCOMPARE(TIniFile(Folder->IniPath()).ReadString("Restore", "SearchedWord", "?"),
+           std::string("sword"));
+}
+
+void SessionEndTest::commitDataWithPanelShown() {
+  Start();
+  Window->SetFrameBounds(Bounds(10, 20, 300, 250));
+  QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 300, 250));
+  // Opening the panel makes the small window bigger; a close would return it first.
+  Window->Settings->click();
+  Window->ClipConn1->setChecked(false);
+
+  End->CommitDataRequested();
+
+  QVERIFY(!Window->SetP->isHidden());
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(10, 20, 300, 250));
+  QCOMPARE(TIniFile(Folder->IniPath()).ReadString("Options", "PasteFromClipboard", "?"),
+           std::string("0"));
+}
+
+void SessionEndTest::commitDataDuringStartUpWritesNothing() {
+  Window = std::make_unique<TMF>(Folder->Path(), *Services);
+  MakeSessionEnd();
+  End->CommitDataRequested();
+  QVERIFY(!Folder->Exists("trelvana.ini"));
+}
+
+QTEST_MAIN(SessionEndTest)
+#include "session_end_test.moc"
