@@ -16,6 +16,21 @@ int SubWrapping(int a, int b) {
   return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Whether a section's Name reads back as the key it would be written under. A Name that does
+// not (empty, blanks at its ends, opening with "[" or ";", holding "=" or a line end) would be
+// read as something else, and kept by the next erase, so the file would grow at every save.
+bool IsPlainKey(std::string_view name) {
+  if (name.empty() || name.front() == '[' || name.front() == ';') return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (blank(name.front()) || blank(name.back())) return false;
+  return name.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+// A value up to its first line end: a line break in a value would write lines of its own.
+std::string_view FirstLine(std::string_view value) {
+  return value.substr(0, value.find_first_of("\r\n"));
+}
+
 }  // namespace
 
 std::string SettingsPath(std::string_view exePath) { return std::string(exePath) + ".ini"; }
@@ -97,7 +112,7 @@ void TPlainSettingsControls::SetColumnWidth(int column, int width) {
 TSectionStates::TSectionStates(const std::string& iniPath) : Ini(iniPath) {}
 
 bool TSectionStates::Read(std::string_view name) const {
-  return Ini.ReadBool(kOptions, name, true);
+  return !IsPlainKey(name) || Ini.ReadBool(kOptions, name, true);
 }
 
 std::string ReadStoredQuery(const std::string& iniPath) {
@@ -114,7 +129,7 @@ void SaveSettings(const std::string& iniPath, const TStoredSettings& settings) {
   ini.WriteBool(kOptions, "CopyToClipboard", settings.ClipConn2);
   ini.WriteBool(kOptions, "TextFileCounts", settings.SearchHow2);
   for (const TSectionCheck& section : settings.Sections)
-    ini.WriteBool(kOptions, section.Name, section.Checked);
+    if (IsPlainKey(section.Name)) ini.WriteBool(kOptions, section.Name, section.Checked);
 
   const TRect& b = settings.RestoreBounds;
   ini.EraseSection(kRestore);
@@ -126,6 +141,6 @@ void SaveSettings(const std::string& iniPath, const TStoredSettings& settings) {
   ini.WriteInteger(kRestore, "OrigWidth", settings.OrigWidth);
   ini.WriteInteger(kRestore, "TranWidth", settings.TranWidth);
   ini.WriteInteger(kRestore, "SectWidth", settings.SectWidth);
-  ini.WriteString(kRestore, "SearchedWord", settings.SearchedWord);
+  ini.WriteString(kRestore, "SearchedWord", FirstLine(settings.SearchedWord));
   ini.Flush();
 }

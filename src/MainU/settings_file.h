@@ -135,7 +135,8 @@ class TSectionStates {
  public:
   explicit TSectionStates(const std::string& iniPath);
 
-  // The Boolean stored under the section's Name in "Options"; true when there is none.
+  // The Boolean stored under the section's Name in "Options"; true when there is none, and for
+  // a Name that is never written (see SaveSettings).
   bool Read(std::string_view name) const;
 
  private:
@@ -150,5 +151,7 @@ std::string ReadStoredQuery(const std::string& iniPath);
 // (= "FullTextSearch") and one key per item of `Sections` in order; erases "Restore"; writes
 // "Maximized", "Left", "Top", "Width", "Height", "OrigWidth", "TranWidth", "SectWidth",
 // "SearchedWord"; then writes the file in one atomic replace. Raises EIniFileException when
-// it cannot; the file then stays as it was.
+// it cannot; the file then stays as it was. A section whose Name would not read back as that
+// key (empty, a blank at either end, opening with "[" or ";", holding "=" or a line end) gets
+// no key, and every value is cut at its first CR or LF, so no value writes lines of its own.
 void SaveSettings(const std::string& iniPath, const TStoredSettings& settings);

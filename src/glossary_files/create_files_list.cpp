@@ -1,6 +1,4 @@
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
+#include "platform/atomic_file.h"
 #include "platform/cp1250.h"
 #include "platform/in_out_error.h"
 #include "platform/text_decoder.h"
@@ -38,37 +37,6 @@ bool ListTxtEntries(const std::string& dir, std::vector<std::string>& names) {
   return ok;
 }
 
-// Removes the unfinished temporary file (closing it first when `fd` is open) and raises the
-// error for the list.
-[[noreturn]] void Abandon(int fd, const std::string& temp, int err, const std::string& path) {
-  if (fd >= 0) ::close(fd);
-  ::unlink(temp.c_str());
-  throw EInOutError(IoCodeFromErrno(err, path));
-}
-
-// Writes `text` to `path` through a temporary file beside it and a rename, so that a failed
-// write never leaves a half-written list for the next start to read.
-void WriteWhole(const std::string& dir, const std::string& path, std::string_view text) {
-  const std::string temp = dir + ".Files.list." + std::to_string(::getpid()) + ".tmp";
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-  int fd = ::open(temp.c_str(), flags, 0666);
-  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)  // left by a crashed run
-    fd = ::open(temp.c_str(), flags, 0666);
-  if (fd < 0) throw EInOutError(IoCodeFromErrno(errno, path));
-
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      Abandon(fd, temp, errno, path);
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  if (::fsync(fd) != 0) Abandon(fd, temp, errno, path);
-  if (::close(fd) != 0 && errno != EINTR) Abandon(-1, temp, errno, path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) Abandon(-1, temp, errno, path);
-}
-
 }  // namespace
 
 bool CreateFilesList(const std::string& dir) {
@@ -84,6 +52,9 @@ bool CreateFilesList(const std::string& dir) {
     const std::string_view base = std::string_view(name).substr(0, name.rfind('.'));
     text.append(base).append(1, '\t').append(base).append(1, '\t').append(name).append("\r\n");
   }
-  WriteWhole(dir, dir + "Files.list", text);
+  // Atomically, so that a failed write never leaves a half-written list for the next start.
+  const std::string path = dir + "Files.list";
+  if (const int err = ReplaceFileAtomically(path, text))
+    throw EInOutError(IoCodeFromErrno(err, path));
   return true;
 }

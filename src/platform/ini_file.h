@@ -3,20 +3,21 @@
 //
 // Names of sections and keys match without regard to letter case (Windows-1250 letters
 // included); blanks around names and values are ignored; a value in one matching pair of quotes
-// loses them; CR LF, LF and CR all end a line; only the first of duplicate sections or keys
-// counts and keys before the first section are unreachable. A file that is missing or cannot be
-// read reads as empty, so every read gives its default. Writing keeps every byte of the file
-// that the write does not concern.
+// loses them; CR LF, LF and CR all end a line; a "[" line without "]" is no header; only the
+// first of duplicate sections or keys counts and keys before the first section are
+// unreachable. A file that is missing or cannot be read reads as empty, so every read gives its
+// default. A file that starts with a UTF-16 byte-order mark is read as UTF-16 (its text meets
+// the rules in Windows-1250) and written back in UTF-16 with its mark. Writing keeps every byte
+// of the file that the write does not concern.
 //
 // A TIniFile reads its file once, keeps its writes in memory (its own reads see them) and
-// writes them all by Flush() in one atomic replace: a temporary file in the same folder, synced
-// to disk, renamed over the old one. A failed Flush raises EIniFileException and leaves the old
-// file byte for byte as it was. The destructor never writes and never throws.
+// writes them all by Flush() in one replace by the rules of atomic_file.h. A failed Flush
+// raises EIniFileException and leaves the old file byte for byte as it was. The destructor
+// never writes and never throws.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,8 +89,3 @@ class TIniFile {
   std::string Name;
   std::unique_ptr<TImpl> Impl;
 };
-
-// Test seam: the steps of an atomic replace that a test can make fail.
-enum class TIniWriteStep { CreateTemp, Write, Sync, Rename };
-// When set, called before each step; returning true makes that step fail as the system would.
-void SetIniWriteFaultHook(std::function<bool(TIniWriteStep)> hook);

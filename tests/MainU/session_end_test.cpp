@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "MainU/session_end.h"
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/qt_app_services.h"
 #include "window_fixture.h"
@@ -74,7 +75,7 @@ void SessionEndTest::init() {
 }
 
 void SessionEndTest::cleanup() {
-  SetIniWriteFaultHook(nullptr);
+  SetAtomicFileFaultHook(nullptr);
   End.reset();
   Window.reset();
   Services.reset();
@@ -103,7 +104,7 @@ void SessionEndTest::signalClosesAsTheCloseButton() {
 void SessionEndTest::failedSaveEndsWithOne() {
   Start();
   Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
-  SetIniWriteFaultHook([](TIniWriteStep step) { return step == TIniWriteStep::Rename; });
+  SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
 
   End->TerminationRequested();
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/temp_folder.h"
+#include "platform/unprivileged_user.h"
 
 namespace {
 
@@ -257,30 +261,114 @@ TEST_F(SettingsFileTest, ReplacesItsOwnSectionsAndKeepsTheRest) {
 
 TEST_F(SettingsFileTest, SectionsShareKeysWithOptionsAndEachOther) {
   TStoredSettings s;
-  s.Sections = {{"OrigSearch", false}, {"A", true}, {"a", false}, {" B ", false}};
+  s.Sections = {{"OrigSearch", false}, {"A", true}, {"a", false}, {"B c", false}};
   SaveSettings(Path, s);
   const std::string file = ReadBytes(Path);
   EXPECT_EQ(file.substr(0, file.find("[Restore]")),
             "[Options]\r\nOrigSearch=0\r\nTranSearch=1\r\nFullTextSearch=1\r\n"
-            "PasteFromClipboard=1\r\nCopyToClipboard=1\r\nTextFileCounts=1\r\nA=0\r\n B =0\r\n");
-  const TStoredSettings read = ReadBack({"OrigSearch", "A", "a", " B "});
+            "PasteFromClipboard=1\r\nCopyToClipboard=1\r\nTextFileCounts=1\r\nA=0\r\nB c=0\r\n");
+  const TStoredSettings read = ReadBack({"OrigSearch", "A", "a", "B c"});
   EXPECT_FALSE(read.SearchWhat1);  // the option reads the section's state
   EXPECT_TRUE(read.SearchWhat2);
   EXPECT_EQ(read.Sections, (std::vector<TSectionCheck>{
-                               {"OrigSearch", false}, {"A", false}, {"a", false}, {" B ", false}}));
+                               {"OrigSearch", false}, {"A", false}, {"a", false}, {"B c", false}}));
+}
+
+// Such a Name would be written as a header, a comment or another key, which the next erase
+// keeps or misreads, so the file would grow at every save; it gets no key and reads as checked.
+TEST_F(SettingsFileTest, NamesThatWouldNotReadBackGetNoKey) {
+  const std::vector<std::string> odd = {"",      "[Restore]", "[x",  ";note", "a=b",
+                                        " lead", "trail ",    "\tt", "a\rb"};
+  TStoredSettings s;
+  for (const std::string& name : odd) s.Sections.push_back({name, false});
+  s.Sections.push_back({"Plain [x] ;y", false});
+  SaveSettings(Path, s);
+  const std::string file = ReadBytes(Path);
+  EXPECT_EQ(file.substr(0, file.find("[Restore]")), kAllOptionsOn + "Plain [x] ;y=0\r\n");
+  for (const std::string& name : odd) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_TRUE(TSectionStates(Path).Read(name));
+  }
+  EXPECT_FALSE(TSectionStates(Path).Read("Plain [x] ;y"));
+  SaveSettings(Path, s);
+  EXPECT_EQ(ReadBytes(Path), file);
+
+  // Even a key of that name that is in the file is not read.
+  WriteBytes(Path, "[Options]\r\n=0\r\n[x=0\r\n");
+  EXPECT_TRUE(TSectionStates(Path).Read(""));
+  EXPECT_TRUE(TSectionStates(Path).Read("[x"));
+}
+
+TEST_F(SettingsFileTest, ValuesAreCutAtTheirFirstLineEnd) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"word\r\n[Options]\r\nOrigSearch=0\r\n", "word"},
+      {"a\rb", "a"},
+      {"\nOrigSearch=0", ""},
+      {"tab\tinside", "tab\tinside"},
+  };
+  for (const auto& [query, stored] : cases) {
+    SCOPED_TRACE(testing::PrintToString(query));
+    TStoredSettings s;
+    s.SearchedWord = query;
+    SaveSettings(Path, s);
+    const std::string file = ReadBytes(Path);
+    EXPECT_EQ(file.substr(file.find("SearchedWord=")), "SearchedWord=" + stored + "\r\n");
+    EXPECT_EQ(ReadStoredQuery(Path), stored);
+    EXPECT_TRUE(ReadBack({}).SearchWhat1);
+  }
+}
+
+TEST_F(SettingsFileTest, MixedLineEndsAtAnErasedSectionLeaveNoBlankLine) {
+  WriteBytes(Path, "[Restore]\rLeft=1\r[Options]\nOrigSearch=0\n\n; note\n");
+  SaveSettings(Path, Sample());
+  EXPECT_EQ(ReadBytes(Path), "; note\n" + kSampleFile);
+}
+
+TEST_F(SettingsFileTest, ALinkedFileIsUpdatedWhereItLies) {
+  TTempFolder elsewhere;
+  WriteBytes(elsewhere / "mine.ini", "; kept\r\n");
+  std::filesystem::create_symlink(elsewhere / "mine.ini", Path);
+  SaveSettings(Path, Sample());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path));
+  EXPECT_EQ(ReadBytes(elsewhere / "mine.ini"), "; kept\r\n" + kSampleFile);
+  EXPECT_EQ(elsewhere.Names(), std::set<std::string>{"mine.ini"});
+}
+
+// Root ignores permissions, so this runs as an unprivileged user.
+TEST(SettingsFilePermissionTest, ReadOnlyFileIsKeptAndUnwritableFolderIsNoObstacle) {
+  RUN_AS_UNPRIVILEGED_USER();
+  TTempFolder dir;
+  const std::string path = dir / "trelvana.ini";
+  WriteBytes(path, "[Options]\r\nOrigSearch=0\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  try {
+    SaveSettings(path, Sample());
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+  }
+  EXPECT_EQ(ReadBytes(path), "[Options]\r\nOrigSearch=0\r\n");
+
+  // The program in a folder the user cannot write, its settings file made writable.
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0555), 0);
+  SaveSettings(path, Sample());
+  EXPECT_EQ(ReadBytes(path), kSampleFile);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"trelvana.ini"});
+  ASSERT_EQ(chmod(dir.Path.c_str(), 0755), 0);  // so the folder can be removed
 }
 
 TEST_F(SettingsFileTest, AFailedSaveRaisesAndKeepsTheFile) {
   WriteBytes(Path, kSampleFile);
   TStoredSettings s;
-  SetIniWriteFaultHook([](TIniWriteStep step) { return step == TIniWriteStep::Rename; });
+  SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
   try {
     SaveSettings(Path, s);
     ADD_FAILURE() << "no error";
   } catch (const EIniFileException& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path);
   }
-  SetIniWriteFaultHook(nullptr);
+  SetAtomicFileFaultHook(nullptr);
   EXPECT_EQ(ReadBytes(Path), kSampleFile);
   EXPECT_EQ(Dir.Names(), std::set<std::string>{"trelvana.ini"});
 

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "window_fixture.h"
 
@@ -71,7 +72,7 @@ void TmfSettingsTest::init() {
 }
 
 void TmfSettingsTest::cleanup() {
-  SetIniWriteFaultHook(nullptr);
+  SetAtomicFileFaultHook(nullptr);
   Window.reset();
   Services.reset();
   Folder.reset();
@@ -231,7 +232,7 @@ void TmfSettingsTest::maximisedClose() {
 
 void TmfSettingsTest::failedSaveStillCloses() {
   Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
-  SetIniWriteFaultHook([](TIniWriteStep step) { return step == TIniWriteStep::Rename; });
+  SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
   QVERIFY(Window->close());
 
   const QString expected = QStringLiteral("Unable to write to ") +

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glossary_files/glossary_files.h"
+#include "platform/atomic_fault.h"
 #include "platform/in_out_error.h"
 #include "platform/temp_folder.h"
 
@@ -148,6 +149,18 @@ TEST_F(CreateFilesListTest, ReplacesAnOldListAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(CreateFilesList(Texts()));
   EXPECT_EQ(ReadBytes(ListPath()), "new\tnew\tnew.txt\r\n");
   EXPECT_EQ(Names(), (std::set<std::string>{"Files.list", "new.txt"}));
+}
+
+TEST_F(CreateFilesListTest, AFailedWriteLeavesTheOldList) {
+  WriteBytes(ListPath(), "old\told\told.txt\r\n");
+  WriteBytes(Texts() + "new.txt", "");
+  for (TAtomicStep step : {TAtomicStep::Write, TAtomicStep::Sync, TAtomicStep::Rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    TFailAtomicSteps fail({step});
+    EXPECT_THROW(CreateFilesList(Texts()), EInOutError);
+    EXPECT_EQ(ReadBytes(ListPath()), "old\told\told.txt\r\n");
+    EXPECT_EQ(Names(), (std::set<std::string>{"Files.list", "new.txt"}));
+  }
 }
 
 TEST_F(CreateFilesListTest, AListThatCannotBeWrittenRaises) {

@@ -10,20 +10,24 @@
 #include <random>
 #include <vector>
 
+#include "platform/atomic_fault.h"
 #include "platform/temp_folder.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// Makes every ReplaceFile step named fail while it lives.
-class TFailStep {
- public:
-  explicit TFailStep(TIniWriteStep step) {
-    SetIniWriteFaultHook([step](TIniWriteStep s) { return s == step; });
+// The bytes of a UTF-16 text, in little or big endian; a mark only where the text has one.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+  std::string out;
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
   }
-  ~TFailStep() { SetIniWriteFaultHook(nullptr); }
-};
+  return out;
+}
 
 class IniFileTest : public testing::Test {
  protected:
@@ -135,7 +139,9 @@ TEST_F(IniFileTest, FindsValuesAsTheWindowsFunctionsDo) {
       {"blanks inside names", "[A B]\r\nk l=v\r\n", "a b", "K L", "v"},
       {"blanks around asked names", "[A]\r\nk=v\r\n", " A\t", "\tk ", "v"},
       {"rest of header ignored", "[S] junk ]x\r\nk=v\r\n", "S", "k", "v"},
-      {"missing ] runs to line end", "[S x \r\nk=v\r\n", "S x", "k", "v"},
+      {"[ without ] opens no section", "[S x \r\nk=v\r\n", "S x", "k", {}},
+      {"[ without ] stays in the section", "[S]\r\n[T\r\nk=v\r\n", "S", "k", "v"},
+      {"[ without ] holding = is a key", "[S]\r\n [k = v\r\n", "S", "[k", "v"},
       {"comment", "[S]\r\n;k=v\r\n", "S", "k", {}},
       {"indented comment", "[S]\r\n  ;k=v\r\n", "S", "k", {}},
       {"hash is no comment", "[S]\r\n#k=v\r\n", "S", "#k", "v"},
@@ -165,6 +171,11 @@ TEST_F(IniFileTest, FindsValuesAsTheWindowsFunctionsDo) {
       {"outer pair of inner quotes", "[S]\r\nk=\"a\"b\"\r\n", "S", "k", "a\"b"},
       {"NUL bytes kept", "[S]\r\nk=a\0b\r\nj=w\r\n"s, "S", "j", "w"},
       {"NUL in value", "[S]\r\nk=a\0b\r\n"s, "S", "k", "a\0b"s},
+      {"UTF-16 little endian", Utf16(u"\uFEFF[Sekce \u010C]\r\nk=p\u0159es\r\n"), "sekce \xE8", "k",
+       "p\xF8\x65s"},
+      {"UTF-16 big endian", Utf16(u"\uFEFF[S]\nk= \u20AC \n", true), "S", "k", "\x80"},
+      {"UTF-16 lacking characters", Utf16(u"\uFEFF[S]\rk=\U0001F600\xD800\u4E2D"), "S", "k", "???"},
+      {"UTF-16 without its mark is bytes", Utf16(u"[S]\r\nk=v\r\n"), "S", "k", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -253,6 +264,35 @@ TEST_F(IniFileTest, EditsTheFileAndKeepsEverythingElse) {
        "k=1\r\n[S]\r\n",
        {{false, "S", "k", "2"}},
        "k=1\r\n[S]\r\nk=2\r\n"},
+      {"a lone CR meets an LF where a section was erased",
+       "[A]\rx=1\r[B]\n\n",
+       {{true, "B", "", ""}, {false, "A", "y", "2"}},
+       "[A]\rx=1\r\ny=2\r\n"},
+      {"no blank line is left where two sections were erased",
+       "[A]\rx=1\r[B]\nk=1\n\n[C]\r\nz=3\r\n",
+       {{true, "B", "", ""}, {true, "A", "", ""}},
+       "[C]\r\nz=3\r\n"},
+      {"[ without ] is no header",
+       "[A]\r\n[B\r\nx=1\r\n",
+       {{false, "A", "y", "2"}, {false, "B", "z", "3"}},
+       "[A]\r\n[B\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n"},
+      {"erasing takes a [ key line and keeps a [ line",
+       "[A]\r\n[B\r\n[c=1\r\nx=1\r\n",
+       {{true, "A", "", ""}},
+       "[B\r\n"},
+      {"UTF-16 stays UTF-16 and keeps what Windows-1250 lacks",
+       Utf16(u"\uFEFF; \u4E2D \xD800\U0001F600\r\n[Sekce]\r\nk=1\r\n"),
+       {{false, "sekce", "k", "\xE8"}, {false, "Nov\xE1", "j", "\xF8"}},
+       Utf16(u"\uFEFF; \u4E2D "
+             u"\xD800\U0001F600\r\n[Sekce]\r\nk=\u010D\r\n[Nov\u00E1]\r\nj=\u0159\r\n")},
+      {"UTF-16 big endian erased and added to",
+       Utf16(u"\uFEFF[A]\nx=1\n;\u20AC\n[B]\r\ny=2", true),
+       {{true, "A", "", ""}, {false, "B", "z", "3"}},
+       Utf16(u"\uFEFF;\u20AC\n[B]\r\ny=2\r\nz=3\r\n", true)},
+      {"UTF-16 mark alone",
+       Utf16(u"\uFEFF"),
+       {{false, "S", "k", "v"}},
+       Utf16(u"\uFEFF[S]\r\nk=v\r\n")},
       {"odd bytes elsewhere survive",
        "\x00\xFF\r\r\n\n[A]\r\nx=1\r\n[S]\r\n"s,
        {{false, "S", "k", "v"}},
@@ -392,15 +432,19 @@ TEST_F(IniFileTest, KeepsThePermissionsOfTheReplacedFile) {
 
 TEST_F(IniFileTest, AFailedFlushRaisesAndLeavesTheOldFile) {
   const std::string before = "; mine\r\n[S]\r\nk=1\r\n";
-  for (TIniWriteStep step : {TIniWriteStep::CreateTemp, TIniWriteStep::Write, TIniWriteStep::Sync,
-                             TIniWriteStep::Rename}) {
-    SCOPED_TRACE(static_cast<int>(step));
+  // Without a temporary file the file is rewritten in place, so that must fail as well.
+  const std::set<TAtomicStep> failing[] = {{TAtomicStep::CreateTemp, TAtomicStep::InPlace},
+                                           {TAtomicStep::Write},
+                                           {TAtomicStep::Sync},
+                                           {TAtomicStep::Rename}};
+  for (const std::set<TAtomicStep>& steps : failing) {
+    SCOPED_TRACE(static_cast<int>(*steps.rbegin()));
     WriteBytes(Path, before);
     TIniFile ini(Path);
     ini.EraseSection("S");
     ini.WriteString("S", "k", "2");
     {
-      TFailStep fail(step);
+      TFailAtomicSteps fail(steps);
       try {
         ini.Flush();
         ADD_FAILURE() << "no error";
@@ -489,10 +533,10 @@ TEST_F(IniFileTest, LongLinesAreReadAndKept) {
   WriteBytes(Path, before);
   TIniFile ini(Path);
   EXPECT_EQ(ini.ReadString("S", "k", ""), std::string(2047, 'a'));
-  EXPECT_EQ(ini.ReadString(mb, "j", ""), "1");  // the header without "]"
+  EXPECT_EQ(ini.ReadString("S", "j", ""), "1");  // a "[" line without "]" opens no section
   ini.WriteString("S", "n", "v");
   ini.Flush();
-  EXPECT_EQ(ReadBytes(Path), "[S]\r\n" + mb + "\r\nk=" + mb + "\r\nn=v\r\n[" + mb + "\r\nj=1\r\n");
+  EXPECT_EQ(ReadBytes(Path), before + "n=v\r\n");
 }
 
 TEST_F(IniFileTest, FiftyMegabytesAreParsedOncePerObject) {
