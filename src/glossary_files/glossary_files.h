@@ -4,6 +4,7 @@
 // SectionFilePath.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ListService/ttl_types.h"
@@ -15,6 +16,9 @@
 // cannot be opened, a folder included (the target is then unchanged), or read (what was
 // appended stays).
 void ReadLines(TTLarray& sections, const std::string& path, int index);
+
+// Test seam: the bytes that each read of ReadLines asks for; 0 restores the default.
+void SetReadChunkBytes(size_t bytes);
 
 // Turns one non-comment line into a section (index -1) or an entry of section `index`.
 void AddLine(TTLarray& sections, const std::string& line, int index);

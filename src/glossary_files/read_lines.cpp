@@ -16,6 +16,7 @@ namespace {
 // Big enough that a section file of a million entries takes few system calls, small enough to
 // stay in the cache while it is cut into lines.
 constexpr size_t kChunkBytes = size_t{1} << 18;
+size_t ChunkBytes = kChunkBytes;
 
 [[noreturn]] void Raise(int err, const std::string& path) {
   throw EInOutError(IoCodeFromErrno(err, path));
@@ -84,12 +85,12 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
   else
     sections[static_cast<size_t>(index)].Items.clear();
 
-  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(ChunkBytes);
   const auto add = [&](const std::string& line) { AddLine(sections, line, index); };
   TLineCutter cutter;
   bool first = true;
   for (;;) {
-    const ssize_t got = ::read(file.Fd, buffer.get(), kChunkBytes);
+    const ssize_t got = ::read(file.Fd, buffer.get(), ChunkBytes);
     if (got < 0) {
       if (errno == EINTR) continue;
       Raise(errno, path);  // what was appended so far stays
@@ -105,6 +106,8 @@ void ReadLines(TTLarray& sections, const std::string& path, int index) {
   }
   if (!file.Close()) Raise(errno, path);
 }
+
+void SetReadChunkBytes(size_t bytes) { ChunkBytes = bytes == 0 ? kChunkBytes : bytes; }
 
 void AddLine(TTLarray& sections, const std::string& line, int index) {
   // Reused from line to line; the fields are moved into the record, so each string is
