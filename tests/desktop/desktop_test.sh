@@ -86,7 +86,7 @@ stored() {
 
 start_app() {
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
-    "$prog/trelvana" >"$work/app.log" 2>&1 &
+    "$prog/trelvana" >>"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -485,6 +485,15 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 # Resident memory of the program, in kB.
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 
+# Sets `settled` to the resident memory after the answer to a term and a second of rest, when
+# the memory of a long text just copied has been given back.
+settle() {
+  copy "Horse"
+  wait_clipboard "Kůň" 5 || return 1
+  sleep 1
+  settled=$(rss_kb)
+}
+
 # Sleeps 20 to 50 ms.
 short_pause() { sleep "0.0$((20 + RANDOM % 31))"; }
 
@@ -499,7 +508,7 @@ case_clipboard_soak() {
   head -c 1000000 /dev/zero | tr '\0' 'x' >"$work/big2.txt"
   printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$work/picture.png"
   local terms=("Horse" "Knight" "Flail" "Hydra" "Warhorse")
-  local i mem50="" mem500="" text
+  local i mem50="" mem500="" text settled
   for ((i = 1; i <= copies; i++)); do
     case $((i % 10)) in
     0 | 5) copy "${terms[RANDOM % ${#terms[@]}]}" ;;
@@ -516,8 +525,10 @@ case_clipboard_soak() {
     9) copy "$RANDOM Sword" ;;
     esac
     app_ended && { fail "the program ended after $i copies"; return 1; }
-    ((i == 50)) && mem50=$(rss_kb)
-    ((i == 500)) && mem500=$(rss_kb)
+    if ((i == 50 || i == 500)); then
+      settle || return
+      if ((i == 50)); then mem50=$settled; else mem500=$settled; fi
+    fi
     short_pause
   done
   local before after mem_end
@@ -526,7 +537,8 @@ case_clipboard_soak() {
   wait_clipboard "Kůň" 5 || return
   sleep 5
   after=$(cpu_ticks)
-  mem_end=$(rss_kb)
+  settle || return
+  mem_end=$settled
   local hz
   hz=$(getconf CLK_TCK)
   echo "soak: $copies copies; RSS after 50: ${mem50} kB, after 500: ${mem500:-n/a} kB," \
@@ -553,15 +565,13 @@ case_kills_during_save() {
   close_app || return
   cp "$ini" "$work/new.ini"
   cmp -s "$work/old.ini" "$work/new.ini" && { fail "the save did not change the file"; return; }
-  local round old=0 new=0 torn=0 delay
+  local round old=0 new=0 torn=0
   for ((round = 1; round <= rounds; round++)); do
     cp "$work/old.ini" "$ini"
     start_and_wait || return
-    "$X_HELPER" close Trelvana || { fail "no window to close"; return; }
-    # The save follows the close within a millisecond or two: kill at once or up to 6 ms later.
-    delay=$((RANDOM % 7))
-    ((delay == 0)) || sleep "0.00$delay"
-    kill -KILL "$app_pid" 2>/dev/null
+    # The save follows the close within a few milliseconds: kill 0 to 8 ms after it.
+    "$X_HELPER" close-kill Trelvana "$app_pid" $((RANDOM % 8000)) ||
+      { fail "no window to close"; return; }
     wait "$app_pid" 2>/dev/null
     app_pid=""
     if cmp -s "$ini" "$work/old.ini"; then
@@ -589,5 +599,9 @@ case_kills_during_save() {
 start_x
 [ "$case_name" = latency_1m ] || make_program_folder "$SAMPLE_TEXTS"
 "case_$case_name"
+# A sanitizer build reports its findings on standard error, also from a killed run's past.
+if grep -q 'Sanitizer\|runtime error:' "$work/app.log" 2>/dev/null; then
+  fail "the sanitizers reported a fault"
+fi
 if [ $failed -eq 0 ]; then echo "PASS: $case_name"; fi
 exit $failed
