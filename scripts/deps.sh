@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  clang-14 libclang-rt-14-dev
   xvfb xauth xclip xdotool x11-utils libx11-dev time
   ripgrep
   fonts-liberation fonts-dejavu-core

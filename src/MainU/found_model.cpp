@@ -1,6 +1,6 @@
 #include "MainU/found_model.h"
 
-#include "platform/qt_cp1250.h"
+#include "MainU/shown_text.h"
 
 TFoundModel::TFoundModel(const TMaster& master, QObject* parent)
     : QAbstractTableModel(parent), Master(master) {}
@@ -49,7 +49,7 @@ int TFoundModel::columnCount(const QModelIndex& parent) const { return parent.is
 
 QVariant TFoundModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return Cp1250ToQString(CellText(index.row(), index.column()));
+  return ShownCellText(CellText(index.row(), index.column()));
 }
 
 QVariant TFoundModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -86,7 +86,7 @@ stored() {
 
 start_app() {
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
-    "$prog/trelvana" >"$work/app.log" 2>&1 &
+    "$prog/trelvana" >>"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -646,8 +646,129 @@ case_latency_1m() {
   close_app
 }
 
+# CPU time (user + system) of the program so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+
+# Resident memory of the program, in kB.
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+
+# Sets `settled` to the resident memory after the answer to a term and a second of rest, when
+# the memory of a long text just copied has been given back.
+settle() {
+  copy "Horse"
+  wait_clipboard "Kůň" 5 || return 1
+  sleep 1
+  settled=$(rss_kb)
+}
+
+# Sleeps 20 to 50 ms.
+short_pause() { sleep "0.0$((20 + RANDOM % 31))"; }
+
+# Copies by another program, SOAK_COPIES of them (200 unless set) at 20-50 ms intervals: terms,
+# Czech text, random text with TAB and LF, emoji, 1 MB texts, empty texts and pictures. The
+# program must stay alive, answer the last exact term, and then stay idle. With 2,000 copies
+# or more its memory after the last copy must be within 5% of that after 500.
+case_clipboard_soak() {
+  local copies=${SOAK_COPIES:-200}
+  start_at_100 || return
+  head -c 1000000 /dev/urandom | base64 -w 100 | tr 'A/' '\t\n' >"$work/big1.txt"
+  head -c 1000000 /dev/zero | tr '\0' 'x' >"$work/big2.txt"
+  printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$work/picture.png"
+  local terms=("Horse" "Knight" "Flail" "Hydra" "Warhorse")
+  local i mem50="" mem500="" text settled
+  for ((i = 1; i <= copies; i++)); do
+    case $((i % 10)) in
+    0 | 5) copy "${terms[RANDOM % ${#terms[@]}]}" ;;
+    1) copy "Řemdih a příliš žluťoučký kůň" ;;
+    2)
+      text=$(head -c 300 /dev/urandom | base64 -w 0 | tr 'ab' '\t\n')
+      copy "$text"
+      ;;
+    3) copy "🐎 kůň 😀" ;;
+    4) if ((i % 40 == 4)); then xclip -selection clipboard -i "$work/big$((i % 80 == 4 ? 1 : 2)).txt"; else copy "Knight"; fi ;;
+    6) copy "" ;;
+    7) xclip -selection clipboard -t image/png -i "$work/picture.png" ;;
+    8) copy "horse riding" ;;
+    9) copy "$RANDOM Sword" ;;
+    esac
+    app_ended && { fail "the program ended after $i copies"; return 1; }
+    if ((i == 50 || i == 500)); then
+      settle || return
+      if ((i == 50)); then mem50=$settled; else mem500=$settled; fi
+    fi
+    short_pause
+  done
+  local before after mem_end
+  before=$(cpu_ticks)
+  copy "Horse"
+  wait_clipboard "Kůň" 5 || return
+  sleep 5
+  after=$(cpu_ticks)
+  settle || return
+  mem_end=$settled
+  local hz
+  hz=$(getconf CLK_TCK)
+  echo "soak: $copies copies; RSS after 50: ${mem50} kB, after 500: ${mem500:-n/a} kB," \
+    "after $copies: $mem_end kB; CPU in the 5 s after the last copy:" \
+    "$(((after - before) * 1000 / hz)) ms"
+  (((after - before) * 1000 < 200 * hz)) ||
+    fail "the program used $(((after - before) * 1000 / hz)) ms of CPU in the 5 s after the last copy"
+  if [ -n "$mem500" ] && ((copies >= 2000)); then
+    ((mem_end * 100 <= mem500 * 105 && mem_end * 100 >= mem500 * 95)) ||
+      fail "RSS $mem_end kB after $copies copies is not within 5% of $mem500 kB after 500"
+  fi
+  close_with_query "horse"
+}
+
+# Closes the window and kills the program KILL_ROUNDS times (100 unless set) at random moments
+# of the save that the close starts: the settings file must always be the old or the new file,
+# whole. After the next normal save no temporary file may be left beside it.
+case_kills_during_save() {
+  local rounds=${KILL_ROUNDS:-100}
+  # Spaced keys and a comment, so that the save writes a file that differs from the old one.
+  settings_at_100 "; kept comment" "OrigSearch = 1" "Restore/SearchedWord = horse"
+  cp "$ini" "$work/old.ini"
+  start_and_wait || return
+  close_app || return
+  cp "$ini" "$work/new.ini"
+  cmp -s "$work/old.ini" "$work/new.ini" && { fail "the save did not change the file"; return; }
+  local round old=0 new=0 torn=0
+  for ((round = 1; round <= rounds; round++)); do
+    cp "$work/old.ini" "$ini"
+    start_and_wait || return
+    # The save follows the close within a few milliseconds: kill 0 to 8 ms after it.
+    "$X_HELPER" close-kill Trelvana "$app_pid" $((RANDOM % 8000)) ||
+      { fail "no window to close"; return; }
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    if cmp -s "$ini" "$work/old.ini"; then
+      old=$((old + 1))
+    elif cmp -s "$ini" "$work/new.ini"; then
+      new=$((new + 1))
+    else
+      torn=$((torn + 1))
+      cp "$ini" "$work/torn$round.ini"
+    fi
+  done
+  local left
+  left=$(find "$prog" -maxdepth 1 -name 'trelvana.ini.tmp*' | wc -l)
+  echo "kills during the save: $rounds rounds, old $old, new $new, torn $torn;" \
+    "$left temporary files left by the kills"
+  ((torn == 0)) || fail "$torn of $rounds kills left a settings file that is neither old nor new"
+  start_and_wait || return
+  close_app || return
+  cmp -s "$ini" "$work/new.ini" || fail "the normal save after the kills wrote another file"
+  left=$(find "$prog" -maxdepth 1 -name 'trelvana.ini.tmp*' | wc -l)
+  ((left == 0)) || fail "$left temporary files of killed saves are still there after a normal" \
+    "save (stale temporary files must be removed by the next save)"
+}
+
 start_x
 [ "$case_name" = latency_1m ] || make_program_folder "$SAMPLE_TEXTS"
 "case_$case_name"
+# A sanitizer build reports its findings on standard error, also from a killed run's past.
+if grep -q 'Sanitizer\|runtime error:' "$work/app.log" 2>/dev/null; then
+  fail "the sanitizers reported a fault"
+fi
 if [ $failed -eq 0 ]; then echo "PASS: $case_name"; fi
 exit $failed

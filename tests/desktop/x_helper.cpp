@@ -4,6 +4,8 @@
 //   x_helper wait TITLE MS [X Y]           waits until such a window exists (at X,Y); prints it
 //   x_helper close TITLE                   sends WM_DELETE_WINDOW to the largest such window, as
 //                                          a window manager's close button does
+//   x_helper close-kill TITLE PID US       close, then SIGKILL to PID US microseconds after the
+//                                          close reached the server: a kill during the save
 //   x_helper shot TITLE FILE.png           saves the largest such window as a PNG
 //   x_helper own [--hint V] [--for MS] TEXT
 //                                          owns the CLIPBOARD with TEXT (UTF-8), and with --hint
@@ -23,9 +25,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,9 @@ class TX {
     Self = XCreateSimpleWindow(Dpy, Root, 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(Dpy, Self, PropertyChangeMask);
   }
+  ~TX() { XCloseDisplay(Dpy); }
+  TX(const TX&) = delete;
+  TX& operator=(const TX&) = delete;
 
   Atom Intern(const char* name) { return XInternAtom(Dpy, name, False); }
 
@@ -345,6 +352,12 @@ int main(int argc, char** argv) {
   if (cmd == "close" && argc == 3) {
     const auto w = x.Largest(argv[2]);
     return w && x.Close(w->Id) ? 0 : 1;
+  }
+  if (cmd == "close-kill" && argc == 5) {
+    const auto w = x.Largest(argv[2]);
+    if (!w || !x.Close(w->Id)) return 1;
+    usleep(static_cast<useconds_t>(std::atoi(argv[4])));
+    return kill(static_cast<pid_t>(std::atoi(argv[3])), SIGKILL) == 0 ? 0 : 1;
   }
   if (cmd == "shot" && argc == 4) {
     const auto w = x.Largest(argv[2]);
