@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "MainU/found_model.h"
+#include "MainU/result_grid.h"
 #include "MainU/tmf.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
@@ -45,7 +46,7 @@ void TMF::BuildResultGrid() {
   // Sized to its caption, as the toolkit's labels are.
   Anchors->Place(L1, {5, 8, std::max(33, L1->sizeHint().width()), 13}, akLeftTop, kClientDesign);
 
-  TheList = new QTableView(this);
+  TheList = new TResultGrid(this);
   TheList->setObjectName(QStringLiteral("TheList"));
   Model = new TFoundModel(Master, this);
   TheList->setModel(Model);
@@ -114,11 +115,7 @@ SearchOptions TMF::CurrentOptions() const {
   return options;
 }
 
-void TMF::MakeCurrent(int row) {
-  const QModelIndex index = Model->index(row, 0);
-  TheList->setCurrentIndex(index);
-  TheList->scrollTo(index);
-}
+void TMF::MakeCurrent(int row) { static_cast<TResultGrid*>(TheList)->MakeCurrentVisible(row); }
 
 void TMF::ShowEmptyRow() {
   Model->ShowEmptyRow();
