@@ -19,6 +19,7 @@
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/cp1250.h"
+#include "platform/enter_clicks_button.h"
 #include "platform/fonts.h"
 #include "platform/lower_case_validator.h"
 #include "platform/qt_cp1250.h"
@@ -90,11 +91,13 @@ void TMF::BuildSearchRow() {
   Search = new QPushButton(QStringLiteral("Hledej"), this);
   Search->setObjectName(QStringLiteral("Search"));
   connect(Search, &QPushButton::clicked, this, [this] { Handle(&TMF::SearchClick); });
+  EnterClicksButton(Search);
   Anchors->Place(Search, {213, 5, 63, 21}, akTop | akRight, kClientDesign);
 
   Settings = new QPushButton(QStringLiteral("Nastavení"), this);
   Settings->setObjectName(QStringLiteral("Settings"));
   connect(Settings, &QPushButton::clicked, this, [this] { Handle(&TMF::SettingsClick); });
+  EnterClicksButton(Settings);
   Anchors->Place(Settings, {277, 5, 63, 21}, akTop | akRight, kClientDesign);
 }
 

@@ -15,6 +15,7 @@
 
 #include "MainU/tmf.h"
 #include "platform/anchors.h"
+#include "platform/enter_clicks_button.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void TMF::BuildSettingsPanel() {
   SetOK->setObjectName(QStringLiteral("SetOK"));
   Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
   connect(SetOK, &QPushButton::clicked, this, [this] { Handle(&TMF::SetOKClick); });
+  EnterClicksButton(SetOK);
 }
 
 void TMF::SetSizeLimits() {
