@@ -22,6 +22,7 @@
 #include "platform/enter_clicks_button.h"
 #include "platform/fonts.h"
 #include "platform/lower_case_validator.h"
+#include "platform/own_edit_copies.h"
 #include "platform/qt_cp1250.h"
 
 namespace {
@@ -85,6 +86,7 @@ void TMF::BuildSearchRow() {
   // No length limit of our own (Qt's default would be 32767).
   ForSearch->setMaxLength(std::numeric_limits<int>::max());
   ForSearch->installEventFilter(this);
+  RouteEditCopies(ForSearch, Services);
   connect(ForSearch, &QLineEdit::textChanged, this, [this] { ForSearchChange(); });
   Anchors->Place(ForSearch, {40, 5, 172, 21}, akLeft | akTop | akRight, kClientDesign);
 

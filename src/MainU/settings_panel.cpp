@@ -105,6 +105,7 @@ void TMF::BuildSettingsPanel() {
   SearchWhere1->setObjectName(QStringLiteral("SearchWhere1"));
   SearchWhere1->setItemDelegate(new TItemHeight13(SearchWhere1));
   SearchWhere1->setContextMenuPolicy(Qt::CustomContextMenu);
+  SearchWhere1->installEventFilter(this);
   Anchors->Place(SearchWhere1, {16, 16, 281, 61}, akAll, kSearchWhereDesign);
 
   SWmenu = new QMenu(this);

@@ -115,6 +115,9 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     // the platform's copy keys (F16 too on X11).
     auto* key = static_cast<QKeyEvent*>(event);
     return TheListKeyDown(key) || key->matches(QKeySequence::Copy);
+  } else if (watched == SearchWhere1 && event->type() == QEvent::KeyPress) {
+    // The check list copies nothing (the view's own copy would write the clipboard unmarked).
+    return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy);
   } else if (watched == MsgLabel && event->type() == QEvent::Paint) {
     AboutPainted = true;
   }

@@ -73,7 +73,8 @@ void TQtClipboard::PutText(const std::string& text) {
 void TQtClipboard::OnQtChanged(QClipboard::Mode mode) {
   // PRIMARY (the mouse selection) is not the clipboard.
   if (mode != QClipboard::Clipboard) return;
-  bool ours = Writing;
+  // A write that some widget of ours made past PutText: X11 tells us that we own the CLIPBOARD.
+  bool ours = Writing || Board->ownsClipboard();
   if (!ours) {
     // Our data handed back by someone else (a clipboard manager) is still our own write.
     const QMimeData* data = Board->mimeData(QClipboard::Clipboard);
