@@ -10,10 +10,12 @@
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+int main([[maybe_unused]] int argc, char** argv) {
+  // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  // No display name: Qt would append it to every window title but the one ending with it.
   QApplication::setApplicationName(QStringLiteral("trelvana"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
   QApplication::setWindowIcon(MakeAppIcon());
 
   TQtClipboard clipboard;

@@ -84,9 +84,10 @@ stored() {
   settings_lines | awk -v key="$1=" 'index($0, key) == 1 { print substr($0, length(key) + 1) }'
 }
 
+# Starts the program with the arguments given.
 start_app() {
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
-    "$prog/trelvana" >"$work/app.log" 2>&1 &
+    "$prog/trelvana" "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -434,6 +435,40 @@ case_ten_megabytes() {
   wait_clipboard "Kůň" 30 || return
   echo "10 MB copied, 1 s later a term: translated $(($(now_ms) - start - 1000)) ms after the term"
   close_with_query "horse"
+}
+
+# The search box's own Copy and Cut are the program's own copies: never searched, so the
+# clipboard keeps the box's text and the box keeps its text (Cut empties it).
+case_box_copy_is_own() {
+  start_at_100 || return
+  copy "Horse"
+  wait_clipboard "Kůň" 1 || return
+  click 100 15
+  keys ctrl+a ctrl+c
+  wait_clipboard "horse" 1 && expect_clipboard_stays "horse" 1
+  keys ctrl+a c a t ctrl+a ctrl+x
+  wait_clipboard "cat" 1 && expect_clipboard_stays "cat" 1
+  keys h e a l ctrl+a shift+Delete
+  wait_clipboard "heal" 1 && expect_clipboard_stays "heal" 1
+  close_with_query ""
+}
+
+# A box's window title is its caption alone, with nothing of the program's name added.
+case_box_caption() {
+  rm "$prog/Texts/Files.list"
+  start_app
+  "$X_HELPER" wait "Chyba při načítání překladů" 10000 >/dev/null ||
+    fail "no window titled exactly 'Chyba při načítání překladů'"
+}
+
+# Qt's own options on the command line do nothing: the program reads no arguments.
+case_qt_options_ignored() {
+  settings_at_100
+  start_app -qwindowtitle Other -reverse -stylesheet "$work/none.qss"
+  wait_started || return
+  ! "$X_HELPER" find Other >/dev/null || fail "Qt took -qwindowtitle from the command line"
+  expect_no_error_box
+  close_app
 }
 
 # Screenshots of the window after start-up and with the settings panel open.
