@@ -9,6 +9,7 @@
 #include "platform/clipboard_viewer_chain.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
+#include "platform/qt_translation.h"
 
 int main([[maybe_unused]] int argc, char** argv) {
   // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
@@ -16,6 +17,8 @@ int main([[maybe_unused]] int argc, char** argv) {
   QApplication app(qtArgc, argv);
   // No display name: Qt would append it to every window title but the one ending with it.
   QApplication::setApplicationName(QStringLiteral("trelvana"));
+  // Qt's standard texts in Czech; without the translation they stay English.
+  LoadQtCzech();
   QApplication::setWindowIcon(MakeAppIcon());
 
   TQtClipboard clipboard;

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include "platform/anchors.h"
 #include "platform/enter_clicks_button.h"
 #include "platform/lower_case_validator.h"
 #include "platform/qt_app_services.h"
+#include "platform/qt_translation.h"
 #include "platform/scripted_services.h"
 
 namespace {
@@ -65,9 +70,43 @@ class PlatformGuiTest : public QObject {
   void messageBoxes();
   void errorBox();
   void terminateSendsNoCloseEvents();
+  void missingQtTranslationKeepsEnglish();
+  void qtTranslationMakesMenuCzech();
   void enterClicksButton_data();
   void enterClicksButton();
 };
+
+namespace {
+
+// The texts of a line edit's standard context menu, without their shortcuts.
+QStringList MenuTexts() {
+  QLineEdit box;
+  std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
+  return texts;
+}
+
+const QStringList kEnglishMenu = {"&Undo",  "&Redo",  "Cu&t",      "&Copy",
+                                  "&Paste", "Delete", "Select All"};
+
+}  // namespace
+
+void PlatformGuiTest::missingQtTranslationKeepsEnglish() {
+  QTemporaryDir empty;
+  QVERIFY(!LoadQtCzech(empty.path()));
+  QCOMPARE(MenuTexts(), kEnglishMenu);
+}
+
+void PlatformGuiTest::qtTranslationMakesMenuCzech() {
+  QVERIFY2(LoadQtCzech(), "qtbase_cs.qm is missing (scripts/deps.sh installs it)");
+  const QStringList texts = MenuTexts();
+  QCOMPARE(texts.size(), kEnglishMenu.size());
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    QVERIFY2(texts[i] != kEnglishMenu[i], qPrintable(texts[i]));
+  QVERIFY(texts.contains(QStringLiteral("&Kopírovat")));
+}
 
 void PlatformGuiTest::enterClicksButton_data() {
   QTest::addColumn<int>("key");
