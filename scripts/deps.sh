@@ -9,7 +9,7 @@ packages=(
   clang-format
   xvfb xauth xclip xdotool x11-utils libx11-dev time
   fonts-liberation fonts-dejavu-core
-  qt6-translations-l10n openbox
+  qt6-translations-l10n openbox libxcb1-dev
 )
 
 missing=()

@@ -71,8 +71,8 @@ TStoredSettings TMF::SettingsToSave() {
     settings.Sections.push_back(
         {Lists[i].Name, SearchWhere1->item(static_cast<int>(i))->checkState() == Qt::Checked});
   settings.Maximized = isMaximized();
-  settings.RestoreBounds = NormalFrameBounds();
-  if (settings.Maximized) showNormal();
+  // A maximised frame has other margins: the normal bounds are read from the restored window.
+  settings.RestoreBounds = settings.Maximized ? RestoreToNormal() : NormalFrameBounds();
   settings.OrigWidth = TheList->columnWidth(0);
   settings.TranWidth = TheList->columnWidth(1);
   settings.SectWidth = TheList->columnWidth(2);
