@@ -9,9 +9,12 @@
 #include <memory>
 
 std::optional<QMargins> WindowFrameExtents(const QWindow* window) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  // The offscreen platform offers the X11 interface too, without a connection.
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !window || !window->handle()) return std::nullopt;
   xcb_connection_t* c = x11->connection();
+  if (!c) return std::nullopt;
   static constexpr char kName[] = "_NET_FRAME_EXTENTS";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr),
