@@ -12,6 +12,7 @@ packages=(
   ripgrep
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev fakeroot librsvg2-bin file
+  qt6-translations-l10n openbox libxcb1-dev
 )
 
 missing=()

@@ -13,13 +13,16 @@
 #include <limits>
 
 #include "MainU/found_model.h"
+#include "MainU/result_grid.h"
 #include "MainU/tmf.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/cp1250.h"
+#include "platform/enter_clicks_button.h"
 #include "platform/fonts.h"
 #include "platform/lower_case_validator.h"
+#include "platform/own_edit_copies.h"
 #include "platform/qt_cp1250.h"
 
 namespace {
@@ -45,7 +48,7 @@ void TMF::BuildResultGrid() {
   // Sized to its caption, as the toolkit's labels are.
   Anchors->Place(L1, {5, 8, std::max(33, L1->sizeHint().width()), 13}, akLeftTop, kClientDesign);
 
-  TheList = new QTableView(this);
+  TheList = new TResultGrid(this);
   TheList->setObjectName(QStringLiteral("TheList"));
   Model = new TFoundModel(Master, this);
   TheList->setModel(Model);
@@ -83,17 +86,20 @@ void TMF::BuildSearchRow() {
   // No length limit of our own (Qt's default would be 32767).
   ForSearch->setMaxLength(std::numeric_limits<int>::max());
   ForSearch->installEventFilter(this);
+  RouteEditCopies(ForSearch, Services);
   connect(ForSearch, &QLineEdit::textChanged, this, [this] { ForSearchChange(); });
   Anchors->Place(ForSearch, {40, 5, 172, 21}, akLeft | akTop | akRight, kClientDesign);
 
   Search = new QPushButton(QStringLiteral("Hledej"), this);
   Search->setObjectName(QStringLiteral("Search"));
   connect(Search, &QPushButton::clicked, this, [this] { Handle(&TMF::SearchClick); });
+  EnterClicksButton(Search);
   Anchors->Place(Search, {213, 5, 63, 21}, akTop | akRight, kClientDesign);
 
   Settings = new QPushButton(QStringLiteral("Nastavení"), this);
   Settings->setObjectName(QStringLiteral("Settings"));
   connect(Settings, &QPushButton::clicked, this, [this] { Handle(&TMF::SettingsClick); });
+  EnterClicksButton(Settings);
   Anchors->Place(Settings, {277, 5, 63, 21}, akTop | akRight, kClientDesign);
 }
 
@@ -114,11 +120,7 @@ SearchOptions TMF::CurrentOptions() const {
   return options;
 }
 
-void TMF::MakeCurrent(int row) {
-  const QModelIndex index = Model->index(row, 0);
-  TheList->setCurrentIndex(index);
-  TheList->scrollTo(index);
-}
+void TMF::MakeCurrent(int row) { static_cast<TResultGrid*>(TheList)->MakeCurrentVisible(row); }
 
 void TMF::ShowEmptyRow() {
   Model->ShowEmptyRow();

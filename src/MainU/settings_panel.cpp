@@ -15,6 +15,7 @@
 
 #include "MainU/tmf.h"
 #include "platform/anchors.h"
+#include "platform/enter_clicks_button.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void TMF::BuildSettingsPanel() {
   SearchWhere1->setObjectName(QStringLiteral("SearchWhere1"));
   SearchWhere1->setItemDelegate(new TItemHeight13(SearchWhere1));
   SearchWhere1->setContextMenuPolicy(Qt::CustomContextMenu);
+  SearchWhere1->installEventFilter(this);
   Anchors->Place(SearchWhere1, {16, 16, 281, 61}, akAll, kSearchWhereDesign);
 
   SWmenu = new QMenu(this);
@@ -134,6 +136,7 @@ void TMF::BuildSettingsPanel() {
   SetOK->setObjectName(QStringLiteral("SetOK"));
   Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
   connect(SetOK, &QPushButton::clicked, this, [this] { Handle(&TMF::SetOKClick); });
+  EnterClicksButton(SetOK);
 }
 
 void TMF::SetSizeLimits() {

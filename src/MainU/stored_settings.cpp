@@ -85,8 +85,10 @@ TStoredSettings TMF::SettingsToSave(bool restoreMaximized) {
     settings.Sections.push_back(
         {Lists[i].Name, SearchWhere1->item(static_cast<int>(i))->checkState() == Qt::Checked});
   settings.Maximized = isMaximized();
-  settings.RestoreBounds = NormalFrameBounds();
-  if (settings.Maximized && restoreMaximized) showNormal();
+  // A maximised frame has other margins: the normal bounds are read from the restored window
+  // (the session's save request keeps the window as it is, and takes them as they stand).
+  settings.RestoreBounds =
+      settings.Maximized && restoreMaximized ? RestoreToNormal() : NormalFrameBounds();
   settings.OrigWidth = TheList->columnWidth(0);
   settings.TranWidth = TheList->columnWidth(1);
   settings.SectWidth = TheList->columnWidth(2);

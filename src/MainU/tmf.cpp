@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,6 +14,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
+#include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -20,6 +24,7 @@
 #include "platform/app_services.h"
 #include "platform/error_text.h"
 #include "platform/fonts.h"
+#include "platform/frame_extents.h"
 
 TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath, QWidget* parent)
     : QWidget(parent),
@@ -106,11 +111,33 @@ void TMF::closeEvent(QCloseEvent* event) {
 void TMF::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && PendingNormalBounds &&
       !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-    const TRect bounds = *PendingNormalBounds;
+    SettlingBounds = *PendingNormalBounds;
+    SettlingTries = 5;
     PendingNormalBounds.reset();
-    SetFrameBounds(bounds);
+    SettleBounds();
   }
   QWidget::changeEvent(event);
+}
+
+void TMF::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  SettleBounds();
+}
+
+void TMF::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  SettleBounds();
+}
+
+void TMF::SettleBounds() {
+  // The window manager puts the normal frame around a restored window after the state has
+  // changed; bounds set with the maximised frame's margins are set again once it has.
+  if (!SettlingBounds || isMaximized() || isFullScreen()) return;
+  if (FrameBounds() == *SettlingBounds || SettlingTries-- <= 0) {
+    SettlingBounds.reset();
+    return;
+  }
+  SetFrameBounds(*SettlingBounds);
 }
 
 bool TMF::eventFilter(QObject* watched, QEvent* event) {
@@ -129,22 +156,39 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     // the platform's copy keys (F16 too on X11).
     auto* key = static_cast<QKeyEvent*>(event);
     return TheListKeyDown(key) || key->matches(QKeySequence::Copy);
+  } else if (watched == SearchWhere1 && event->type() == QEvent::KeyPress) {
+    // The check list copies nothing (the view's own copy would write the clipboard unmarked).
+    return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy);
   } else if (watched == MsgLabel && event->type() == QEvent::Paint) {
     AboutPainted = true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
+QMargins TMF::FrameMargins() const {
+  // The window manager's frame as it is now: QWidget's copy lags behind a change of state
+  // (a maximised window's frame has other margins).
+  if (const auto extents = WindowFrameExtents(windowHandle())) return *extents;
+  if (const QWindow* window = windowHandle(); window && window->handle())
+    return window->frameMargins();
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
 TRect TMF::FrameBounds() const {
-  const QRect r = frameGeometry();
+  const QRect r = geometry().marginsAdded(FrameMargins());
   return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
 void TMF::SetFrameBounds(const TRect& bounds) {
-  const QSize frame = frameGeometry().size() - size();
-  move(bounds.Left, bounds.Top);
-  resize(std::max(0, bounds.Right - bounds.Left - frame.width()),
-         std::max(0, bounds.Bottom - bounds.Top - frame.height()));
+  const QMargins frame = FrameMargins();
+  // The client area inside the frame: Qt's move() would place the frame with Qt's own margins,
+  // which lag behind a change of the frame.
+  setGeometry(bounds.Left + frame.left(), bounds.Top + frame.top(),
+              std::max(0, bounds.Right - bounds.Left - frame.left() - frame.right()),
+              std::max(0, bounds.Bottom - bounds.Top - frame.top() - frame.bottom()));
 }
 
 TRect TMF::NormalFrameBounds() const {
@@ -159,6 +203,24 @@ TRect TMF::NormalFrameBounds() const {
   return {normal.x() - left, normal.y() - top,
           normal.x() + normal.width() + frame.right() - client.right(),
           normal.y() + normal.height() + frame.bottom() - client.bottom()};
+}
+
+TRect TMF::RestoreToNormal(int waitMs) {
+  if (!isMaximized() && !isFullScreen()) return FrameBounds();
+  const TRect guess = NormalFrameBounds();
+  const bool pending = PendingNormalBounds.has_value();
+  const QRect maximised = geometry();
+  showNormal();
+  // Bounds still to be applied are the normal bounds (changeEvent applies them).
+  if (pending) return guess;
+  // The window manager answers by a round trip: wait for the normal state and geometry.
+  QDeadlineTimer deadline(waitMs);
+  while (isMaximized() || geometry() == maximised) {
+    if (deadline.hasExpired()) return guess;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    QThread::msleep(2);
+  }
+  return FrameBounds();
 }
 
 TRect TMF::DesktopRect() {

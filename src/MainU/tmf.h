@@ -162,16 +162,24 @@ class TMF : public QWidget, public TClipboardViewer {
   void SetFrameBounds(const TRect& bounds);
   // The normal (not maximised) outer bounds, also while the window is maximised.
   TRect NormalFrameBounds() const;
+  // Returns a maximised window to its normal state and gives its normal outer bounds, once
+  // the window manager has given it its normal frame (waits at most `waitMs`).
+  TRect RestoreToNormal(int waitMs = 1000);
   // The rectangle that bounds all screens.
   static TRect DesktopRect();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class TWindowSettings;
+
+  // The window manager's frame around the client area now.
+  QMargins FrameMargins() const;
 
   void BuildWindow();
   void BuildResultGrid();
@@ -223,6 +231,10 @@ class TMF : public QWidget, public TClipboardViewer {
   std::unique_ptr<TSectionLoader> Loader;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
+  // Those bounds, set again until the restored window stands at them (a few tries).
+  std::optional<TRect> SettlingBounds;
+  int SettlingTries = 0;
+  void SettleBounds();
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
   bool Closed = false;

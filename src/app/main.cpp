@@ -14,6 +14,7 @@
 #include "platform/clipboard_viewer_chain.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
+#include "platform/qt_translation.h"
 #include "platform/single_instance.h"
 
 // The desktop entry's id: Wayland's application id, so docks show the entry's name and icon.
@@ -26,11 +27,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  // No display name: Qt would append it to every window title but the one ending with it.
   QApplication::setApplicationName(QStringLiteral("trelvana"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
   QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
+  // Qt's standard texts in Czech; without the translation they stay English.
+  LoadQtCzech();
   QApplication::setWindowIcon(MakeAppIcon());
 
   const TProgramFolder folder = LocateProgramFolder(env);

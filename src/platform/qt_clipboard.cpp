@@ -73,6 +73,8 @@ void TQtClipboard::PutText(const std::string& text) {
 void TQtClipboard::OnQtChanged(QClipboard::Mode mode) {
   // PRIMARY (the mouse selection) is not the clipboard.
   if (mode != QClipboard::Clipboard) return;
+  // Ownership is not asked here: on X11 the change notice of another program's copy can come
+  // before Qt has seen that it lost the selection, so that copy would pass for ours.
   bool ours = Writing;
   if (!ours) {
     // Our data handed back by someone else (a clipboard manager) is still our own write.

@@ -1,9 +1,12 @@
 // The clipboard link: the grid's copy and paste keys, searches on clipboard changes, the
 // program's own writes, secret and non-text contents, a clipboard that fails, and the chain.
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -40,6 +43,9 @@ class TmfClipboardTest : public QObject {
   void failingWriteEndsTheSearch();
   void chainChanges();
   void leavingTheChain();
+  void searchBoxCopiesAreOurs_data();
+  void searchBoxCopiesAreOurs();
+  void checkListCopiesNothing();
 
  private:
   void Query(const char* utf8) {
@@ -328,6 +334,59 @@ void TmfClipboardTest::leavingTheChain() {
   // The chain is closed behind the window: notices reach the viewer that followed it.
   Services->Board.OtherProgramCopies(std::string("heal"));
   QCOMPARE(Next->Draws, 1);
+}
+
+void TmfClipboardTest::searchBoxCopiesAreOurs_data() {
+  QTest::addColumn<QKeySequence>("key");  // none: the context menu's item
+  QTest::addColumn<bool>("cut");
+  for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Copy))
+    QTest::newRow(qPrintable(key.toString())) << key << false;
+  for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Cut))
+    QTest::newRow(qPrintable(key.toString())) << key << true;
+  QTest::newRow("menu Copy") << QKeySequence() << false;
+  QTest::newRow("menu Cut") << QKeySequence() << true;
+}
+
+void TmfClipboardTest::searchBoxCopiesAreOurs() {
+  QFETCH(QKeySequence, key);
+  QFETCH(bool, cut);
+  Query("shield");
+  Services->Board.Puts.clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+  Window->ForSearch->selectAll();
+
+  if (key.isEmpty()) {
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                Window->ForSearch->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(Window->ForSearch, &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    // Qt's own menu, with its shortcuts shown after a tab.
+    const QString item = QCoreApplication::translate("QLineEdit", cut ? "Cu&t" : "&Copy");
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text().section(u'\t', 0, 0) == item) chosen = action;
+    QVERIFY(chosen);
+    chosen->trigger();
+    menu->close();
+  } else {
+    QTest::keyClick(Window->ForSearch, key[0].key(), key[0].keyboardModifiers());
+  }
+
+  // Our own marked write, never searched: the grid keeps its result.
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{"shield"});
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+  QCOMPARE(Window->ForSearch->text(), cut ? QString() : QStringLiteral("shield"));
+  QCOMPARE(Window->Found().size(), size_t{1});
+  QVERIFY(Services->Errors.empty());
+}
+
+void TmfClipboardTest::checkListCopiesNothing() {
+  Window->Settings->click();
+  Window->SearchWhere1->setCurrentRow(0);
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+  QTest::keyClick(Window->SearchWhere1, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 QTEST_MAIN(TmfClipboardTest)

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -30,6 +31,10 @@ class TmfSearchTest : public QObject {
   void textSetOrPastedKeepsAccentsInLowerCase();
   void changeTurnsBoldOff();
   void noLengthLimit();
+  void gridHasNoTypeAhead_data();
+  void gridHasNoTypeAhead();
+  void currentRowFullyVisible_data();
+  void currentRowFullyVisible();
 
  private:
   void Type(const QString& text) {
@@ -206,6 +211,70 @@ void TmfSearchTest::noLengthLimit() {
   QCOMPARE(Window->QueryText(), longText);
   Window->Search->click();
   QVERIFY(Window->Found().empty());
+}
+
+void TmfSearchTest::gridHasNoTypeAhead_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("s") << int(Qt::Key_S) << QStringLiteral("s");
+  QTest::newRow("H") << int(Qt::Key_H) << QStringLiteral("H");
+  QTest::newRow("space") << int(Qt::Key_Space) << QStringLiteral(" ");
+  QTest::newRow("Home") << int(Qt::Key_Home) << QString();
+  QTest::newRow("End") << int(Qt::Key_End) << QString();
+}
+
+void TmfSearchTest::gridHasNoTypeAhead() {
+  QFETCH(int, key);
+  QFETCH(QString, text);
+  // Rows: Fire sword, Fireball, Heal, Shield, Sword, Sword, sword.
+  Query("");
+  Window->TheList->setCurrentIndex(Window->TheList->model()->index(1, 0));
+  Window->TheList->setFocus();
+  QTest::sendKeyEvent(QTest::Click, Window->TheList, Qt::Key(key), text, Qt::NoModifier);
+  QCOMPARE(Window->CurrentRow(), 1);
+  // So the copy key copies the row the user chose.
+  QTest::keyClick(Window->TheList, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("Ohnivá koule")});
+}
+
+void TmfSearchTest::currentRowFullyVisible_data() {
+  QTest::addColumn<bool>("atStartUp");
+  QTest::newRow("search") << false;
+  QTest::newRow("stored query at start-up") << true;
+}
+
+void TmfSearchTest::currentRowFullyVisible() {
+  QFETCH(bool, atStartUp);
+  // 41 found, the exact match last: the search brings both scroll bars.
+  std::string items;
+  for (int i = 10; i < 50; ++i) items += "a potion " + std::to_string(i) + "\tlektvar\r\n";
+  items += "potion\tLektvar\r\n";
+  TProgramFolder folder;
+  folder.Write("Texts/Files.list", "Předměty\tPředměty\titems.txt\r\n");
+  folder.WriteBytes("Texts/items.txt", items);
+  // Before it the grid shows no result and no scroll bar.
+  folder.Write("trelvana.ini", atStartUp ? "[Restore]\r\nSearchedWord=potion\r\n"
+                                         : "[Restore]\r\nSearchedWord=xyz\r\n");
+  TScriptedServices services;
+  auto window = StartWindow(folder, services);
+  QVERIFY(window->isEnabled());
+  if (!atStartUp) {
+    QVERIFY(!window->TheList->verticalScrollBar()->isVisible());
+    window->SetQueryText("potion");
+    window->Search->click();
+  }
+  QCOMPARE(window->CurrentRow(), 40);
+  QTableView* grid = window->TheList;
+  QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+  QTest::qWait(50);
+  const QRect row = grid->visualRect(grid->model()->index(40, 0));
+  QVERIFY2(grid->viewport()->rect().contains(row),
+           qPrintable(QStringLiteral("row %1,%2 %3x%4 in a viewport %5 high")
+                          .arg(row.x())
+                          .arg(row.y())
+                          .arg(row.width())
+                          .arg(row.height())
+                          .arg(grid->viewport()->height())));
 }
 
 QTEST_MAIN(TmfSearchTest)

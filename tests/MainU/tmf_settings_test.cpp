@@ -56,6 +56,7 @@ class TmfSettingsTest : public QObject {
   void closeWithPanelShown();
   void maximisedClose();
   void failedSaveStillCloses();
+  void enterOnFocusedButtons();
 
  private:
   std::unique_ptr<TProgramFolder> Folder;
@@ -240,6 +241,23 @@ void TmfSettingsTest::failedSaveStillCloses() {
   QCOMPARE(Services->Errors, std::vector<QString>{expected});
   QVERIFY(!Window->isVisible());
   QCOMPARE(Folder->Read("trelvana.ini"), std::string("[Restore]\r\nSearchedWord=old\r\n"));
+}
+
+void TmfSettingsTest::enterOnFocusedButtons() {
+  Window->activateWindow();
+  // "Nastavení" opens the panel, "Potvrdit nastavení" applies it, "Hledej" searches.
+  Window->Settings->setFocus();
+  QTest::keyClick(Window->Settings, Qt::Key_Return);
+  QVERIFY(!Window->SetP->isHidden());
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SetOK->setFocus();
+  QTest::keyClick(Window->SetOK, Qt::Key_Enter, Qt::KeypadModifier);
+  QVERIFY(Window->SetP->isHidden());
+  QCOMPARE(Window->Found().size(), size_t{3});
+  Window->SetQueryText("heal");
+  Window->Search->setFocus();
+  QTest::keyClick(Window->Search, Qt::Key_Return);
+  QCOMPARE(Window->Found().size(), size_t{1});
 }
 
 QTEST_MAIN(TmfSettingsTest)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # desktop_test.sh CASE: one end-to-end case of the real program on a real X server.
 #
-# Each case starts its own Xvfb (no window manager), copies the executable into a fresh program
-# folder with a glossary (never the folder beside build/trelvana, so its settings file is never
-# touched), and works the clipboard with xclip and x_helper as other programs would, and the
+# Each case starts its own Xvfb (no window manager; openbox for "wm_bounds"), copies the
+# executable into a fresh program folder with a glossary (never the folder beside
+# build/trelvana, so its settings file is never touched), and works the clipboard with xclip and x_helper as other programs would, and the
 # keyboard and mouse with xdotool. It looks at the program from outside only: the clipboard,
 # its window, and the settings file that closing the window writes.
 #
@@ -84,9 +84,10 @@ stored() {
   settings_lines | awk -v key="$1=" 'index($0, key) == 1 { print substr($0, length(key) + 1) }'
 }
 
+# Starts the program with the arguments given.
 start_app() {
   env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" \
-    "$prog/trelvana" >>"$work/app.log" 2>&1 &
+    "$prog/trelvana" "$@" >>"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -597,10 +598,103 @@ case_signal_in_startup_box() {
   local before
   before=$(folder_state)
   start_app
-  "$X_HELPER" wait "Chyba při načítání překladů — Trelvana" 10000 >/dev/null ||
+  "$X_HELPER" wait "Chyba při načítání překladů" 10000 >/dev/null ||
     { fail "no question about the missing Files.list"; return; }
   signal_app TERM 0
   [ "$(folder_state)" = "$before" ] || fail "the program folder changed"
+}
+
+# The search box's own Copy and Cut are the program's own copies: never searched, so the
+# clipboard keeps the box's text and the box keeps its text (Cut empties it).
+case_box_copy_is_own() {
+  start_at_100 || return
+  copy "Horse"
+  wait_clipboard "Kůň" 1 || return
+  click 100 15
+  keys ctrl+a ctrl+c
+  wait_clipboard "horse" 1 && expect_clipboard_stays "horse" 1
+  keys ctrl+a c a t ctrl+a ctrl+x
+  wait_clipboard "cat" 1 && expect_clipboard_stays "cat" 1
+  keys h e a l ctrl+a shift+Delete
+  wait_clipboard "heal" 1 && expect_clipboard_stays "heal" 1
+  close_with_query ""
+}
+
+# A box's window title is its caption alone, with nothing of the program's name added.
+case_box_caption() {
+  rm "$prog/Texts/Files.list"
+  start_app
+  "$X_HELPER" wait "Chyba při načítání překladů" 10000 >/dev/null ||
+    fail "no window titled exactly 'Chyba při načítání překladů'"
+}
+
+# Qt's own options on the command line do nothing: the program reads no arguments.
+case_qt_options_ignored() {
+  settings_at_100
+  start_app -qwindowtitle Other -reverse -stylesheet "$work/none.qss"
+  wait_started || return
+  ! "$X_HELPER" find Other >/dev/null || fail "Qt took -qwindowtitle from the command line"
+  expect_no_error_box
+  close_app
+}
+
+# Starts openbox on the server and waits until it manages windows.
+start_wm() {
+  command -v openbox >/dev/null || { fail "openbox is not installed (scripts/deps.sh)"; return 1; }
+  mkdir -p "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+  retry 250 wm_running ||
+    { fail "openbox did not start"; return 1; }
+}
+
+# The outer bounds stored in the settings file: "Left Top Width Height".
+stored_bounds() {
+  echo "$(stored Restore/Left) $(stored Restore/Top) $(stored Restore/Width) $(stored Restore/Height)"
+}
+
+frame_is() { [ "$("$X_HELPER" frame Trelvana)" = "$1" ]; }
+
+# Under a window manager, whose maximised frame has other margins than the normal one: the
+# stored bounds are the normal frame's whether the window is closed normal or maximised, and
+# a restart from either file puts the frame back where it was (once restored).
+case_wm_bounds() {
+  start_wm || return
+  settings_at_100
+  start_app
+  "$X_HELPER" wait-frame Trelvana 10000 100 100 355 330 ||
+    { fail "the frame is $("$X_HELPER" frame Trelvana), expected the stored 100 100 355 330"; return; }
+  local id normal
+  id=$("$X_HELPER" find Trelvana | cut -d' ' -f1)
+  xdotool windowsize --sync "$id" 600 500
+  xdotool windowmove --sync "$id" 100 80
+  sleep 0.3
+  normal=$("$X_HELPER" frame Trelvana)
+  close_app || return
+  [ "$(stored_bounds)" = "$normal" ] ||
+    fail "closed normal: stored $(stored_bounds), the frame was $normal"
+
+  # shellcheck disable=SC2086 # "x y w h"
+  start_app && "$X_HELPER" wait-frame Trelvana 10000 $normal ||
+    fail "restarted from a normal close: frame $("$X_HELPER" frame Trelvana), expected $normal"
+  "$X_HELPER" maximize Trelvana on
+  retry 250 frame_is "0 0 1280 1024" || fail "the window was not maximised"
+  close_app || return
+  expect_stored Restore/Maximized 1
+  [ "$(stored_bounds)" = "$normal" ] ||
+    fail "closed maximised: stored $(stored_bounds), the normal frame was $normal"
+
+  # shellcheck disable=SC2086
+  set -- $normal
+  write_settings "[Restore]" "Maximized=1" "Left=$1" "Top=$2" "Width=$3" "Height=$4"
+  start_app
+  retry 250 frame_is "0 0 1280 1024" || fail "restarted from Maximized=1: not maximised"
+  sleep 0.5
+  "$X_HELPER" maximize Trelvana off
+  # shellcheck disable=SC2086
+  "$X_HELPER" wait-frame Trelvana 5000 $normal ||
+    fail "restored after a maximised start: frame $("$X_HELPER" frame Trelvana), expected $normal"
+  close_app
 }
 
 # Screenshots of the window after start-up and with the settings panel open.

@@ -12,6 +12,10 @@
 //                                          the target x-kde-passwordManagerHint = V; returns once
 //                                          it owns it and serves it from a child until another
 //                                          program takes it or MS milliseconds pass
+//   x_helper frame TITLE                   the window manager's frame around the largest such
+//                                          window (_NET_FRAME_EXTENTS): "x y w h"
+//   x_helper wait-frame TITLE MS X Y W H   waits until that frame stands at X,Y sized W x H
+//   x_helper maximize TITLE on|off         asks the window manager to maximise or restore it
 //   x_helper owner                         the CLIPBOARD owner's window id (0 for none)
 //   x_helper stamp                         the owner's TIMESTAMP: when it took the CLIPBOARD
 //   x_helper time-copy TEXT EXPECTED MS    copies TEXT as another program, then polls the
@@ -136,6 +140,40 @@ class TX {
       }
     XDestroyImage(image);
     return out.save(QString::fromLocal8Bit(file), "PNG");
+  }
+
+  // The frame around `w`: its bounds grown by the window manager's _NET_FRAME_EXTENTS.
+  TWindow Frame(const TWindow& w) {
+    long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(Dpy, w.Id, Intern("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+      if (count == 4) std::memcpy(extents, data, sizeof extents);
+      XFree(data);
+    }
+    return {w.Id, w.X - int(extents[0]), w.Y - int(extents[2]), w.W + int(extents[0] + extents[1]),
+            w.H + int(extents[2] + extents[3])};
+  }
+
+  // Asks the window manager to add or remove both maximised states of `w`.
+  bool Maximize(Window w, bool on) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = Intern("_NET_WM_STATE");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = on ? 1 : 0;
+    ev.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
+    ev.xclient.data.l[2] = static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    ev.xclient.data.l[3] = 1;  // a normal application's request
+    const Status sent =
+        XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(Dpy, False);
+    return sent != 0;
   }
 
   Window Owner() { return XGetSelectionOwner(Dpy, Clipboard); }
@@ -362,6 +400,30 @@ int main(int argc, char** argv) {
   if (cmd == "shot" && argc == 4) {
     const auto w = x.Largest(argv[2]);
     return w && x.Shot(*w, argv[3]) ? 0 : 1;
+  }
+  if (cmd == "frame" && argc == 3) {
+    const auto w = x.Largest(argv[2]);
+    if (!w) return 1;
+    const TWindow f = x.Frame(*w);
+    std::printf("%d %d %d %d\n", f.X, f.Y, f.W, f.H);
+    return 0;
+  }
+  if (cmd == "wait-frame" && argc == 8) {
+    const auto start = TClock::now();
+    const int want[4] = {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                         std::atoi(argv[7])};
+    do {
+      if (const auto w = x.Largest(argv[2])) {
+        const TWindow f = x.Frame(*w);
+        if (f.X == want[0] && f.Y == want[1] && f.W == want[2] && f.H == want[3]) return 0;
+      }
+      usleep(10000);
+    } while (MsSince(start) < std::atof(argv[3]));
+    return 1;
+  }
+  if (cmd == "maximize" && argc == 4) {
+    const auto w = x.Largest(argv[2]);
+    return w && x.Maximize(w->Id, !std::strcmp(argv[3], "on")) ? 0 : 1;
   }
   if (cmd == "own" && argc >= 3) return Own(x, argc, argv);
   if (cmd == "owner" && argc == 2) {

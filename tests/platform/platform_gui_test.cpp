@@ -3,14 +3,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include "platform/anchors.h"
+#include "platform/enter_clicks_button.h"
 #include "platform/lower_case_validator.h"
 #include "platform/qt_app_services.h"
+#include "platform/qt_translation.h"
 #include "platform/scripted_services.h"
 
 namespace {
@@ -64,7 +70,80 @@ class PlatformGuiTest : public QObject {
   void messageBoxes();
   void errorBox();
   void terminateSendsNoCloseEvents();
+  void missingQtTranslationKeepsEnglish();
+  void qtTranslationMakesMenuCzech();
+  void enterClicksButton_data();
+  void enterClicksButton();
 };
+
+namespace {
+
+// The texts of a line edit's standard context menu, without their shortcuts.
+QStringList MenuTexts() {
+  QLineEdit box;
+  std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
+  return texts;
+}
+
+const QStringList kEnglishMenu = {"&Undo",  "&Redo",  "Cu&t",      "&Copy",
+                                  "&Paste", "Delete", "Select All"};
+
+}  // namespace
+
+void PlatformGuiTest::missingQtTranslationKeepsEnglish() {
+  QTemporaryDir empty;
+  QVERIFY(!LoadQtCzech(empty.path()));
+  QCOMPARE(MenuTexts(), kEnglishMenu);
+}
+
+void PlatformGuiTest::qtTranslationMakesMenuCzech() {
+  QVERIFY2(LoadQtCzech(), "qtbase_cs.qm is missing (scripts/deps.sh installs it)");
+  const QStringList texts = MenuTexts();
+  QCOMPARE(texts.size(), kEnglishMenu.size());
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    QVERIFY2(texts[i] != kEnglishMenu[i], qPrintable(texts[i]));
+  QVERIFY(texts.contains(QStringLiteral("&Kopírovat")));
+}
+
+void PlatformGuiTest::enterClicksButton_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("autoRepeat");
+  QTest::addColumn<int>("clicks");
+  QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << false << 1;
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1;
+  QTest::newRow("held Enter repeats no click") << int(Qt::Key_Return) << 0 << true << 0;
+  QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << 0;
+  QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0;
+  QTest::newRow("Alt+keypad Enter")
+      << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << false << 0;
+  QTest::newRow("Space still clicks") << int(Qt::Key_Space) << 0 << false << 1;
+}
+
+void PlatformGuiTest::enterClicksButton() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, autoRepeat);
+  QFETCH(int, clicks);
+  // A plain window, not a dialog: Qt alone would click on Space only.
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("Hledej"), &window);
+  EnterClicksButton(button);
+  int clicked = 0;
+  connect(button, &QPushButton::clicked, [&] { ++clicked; });
+  window.show();
+  button->setFocus();
+  const auto mods = Qt::KeyboardModifiers(modifiers);
+  const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+  QKeyEvent press(QEvent::KeyPress, key, mods, text, autoRepeat);
+  QCoreApplication::sendEvent(button, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text, autoRepeat);
+  QCoreApplication::sendEvent(button, &release);
+  QCOMPARE(clicked, clicks);
+}
 
 void PlatformGuiTest::anchoredRect_data() {
   QTest::addColumn<QRect>("design");
