@@ -122,13 +122,18 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TRect TMF::FrameBounds() const {
-  const QRect r = frameGeometry();
+  QRect r = frameGeometry();
+  if (!Services.CanPlaceWindows()) r.moveTopLeft(PlacedAt);
   return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
 void TMF::SetFrameBounds(const TRect& bounds) {
   const QSize frame = frameGeometry().size() - size();
-  move(bounds.Left, bounds.Top);
+  // On Wayland the compositor places the window; the stored Left and Top are kept as read.
+  if (Services.CanPlaceWindows())
+    move(bounds.Left, bounds.Top);
+  else
+    PlacedAt = {bounds.Left, bounds.Top};
   resize(std::max(0, bounds.Right - bounds.Left - frame.width()),
          std::max(0, bounds.Bottom - bounds.Top - frame.height()));
 }
@@ -138,8 +143,10 @@ TRect TMF::NormalFrameBounds() const {
   if (PendingNormalBounds) return *PendingNormalBounds;
   const QRect frame = frameGeometry();
   const QRect client = geometry();
-  const QRect normal = normalGeometry();
+  QRect normal = normalGeometry();
   if (!normal.isValid()) return FrameBounds();
+  if (!Services.CanPlaceWindows())
+    normal.moveTopLeft(PlacedAt + (client.topLeft() - frame.topLeft()));
   const int left = client.x() - frame.x();
   const int top = client.y() - frame.y();
   return {normal.x() - left, normal.y() - top,

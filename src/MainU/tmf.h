@@ -148,7 +148,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void SetQueryText(const std::string& text);
   // The grid's current row as a row of the found list (the empty row is 0), or -1.
   int CurrentRow() const;
-  // The window's outer bounds, and setting them.
+  // The window's outer bounds, and setting them. Where the platform cannot place windows, the
+  // position is the one last given, kept but never applied; only the size is.
   TRect FrameBounds() const;
   void SetFrameBounds(const TRect& bounds);
   // The normal (not maximised) outer bounds, also while the window is maximised.
@@ -205,6 +206,8 @@ class TMF : public QWidget, public TClipboardViewer {
   TSearchIndex Index;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
+  // The position last given to SetFrameBounds, where windows cannot be placed.
+  QPoint PlacedAt;
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
   bool Closed = false;
