@@ -9,6 +9,7 @@ packages=(
   clang-format
   xvfb xauth xclip xdotool x11-utils libx11-dev time
   fonts-liberation fonts-dejavu-core
+  libwayland-dev qt6-wayland sway wl-clipboard weston python3
 )
 
 missing=()

@@ -66,9 +66,10 @@ std::string ClipboardPathLine(TClipboardPath path) {
 }
 
 std::string NoDisplayMessage() {
-  return "Trelvana needs a graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
-         "Trelvana potřebuje grafické prostředí: není nastavena proměnná DISPLAY ani "
-         "WAYLAND_DISPLAY.\n";
+  return "Trelvana needs a graphical desktop: DISPLAY or WAYLAND_DISPLAY is not set (or names "
+         "no running display server).\n"
+         "Trelvana potřebuje grafické prostředí: proměnná DISPLAY ani WAYLAND_DISPLAY není "
+         "nastavena (nebo neukazuje na běžící grafický server).\n";
 }
 
 TCompositor AskCompositor() {

@@ -170,9 +170,12 @@ time_copy() {
   local start end=$(($(now_ms) + $3))
   start=$(now_ms)
   copy "$1"
+  local before after
   while [ "$(now_ms)" -lt $end ]; do
+    before=$(now_ms)
     if [ "$(clipboard)" = "$2" ]; then
-      echo "answered in $(($(now_ms) - start)) ms (polling wl-paste)"
+      after=$(now_ms)
+      echo "answered in $((after - start)) ms (polling wl-paste; one wl-paste took $((after - before)) ms)"
       return 0
     fi
   done

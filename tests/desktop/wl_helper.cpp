@@ -93,7 +93,7 @@ void OnPrimary(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* 
   if (offer) zwlr_data_control_offer_v1_destroy(offer);
 }
 const zwlr_data_control_device_v1_listener kDevice = {OnDataOffer, OnSelection, OnFinished,
-                                                       OnPrimary};
+                                                      OnPrimary};
 
 long long NowMs() {
   using namespace std::chrono;
@@ -114,9 +114,10 @@ bool Serve(wl_display* display, long long untilMs, Done done) {
 }
 
 int Usage() {
-  std::fputs("usage: wl_helper own [--hint V] [--never-write] [--forever] [--close-early] "
-             "[--for MS] TEXT | count MS\n",
-             stderr);
+  std::fputs(
+      "usage: wl_helper own [--hint V] [--never-write] [--forever] [--close-early] "
+      "[--for MS] TEXT | count MS\n",
+      stderr);
   return 2;
 }
 
