@@ -20,14 +20,18 @@ fi
 
 runtime="$work/run"
 
-# Runs a command as the unprivileged user, on the test's own Wayland server.
-as_user() {
+# Becomes a command run as the unprivileged user, on the test's own Wayland server. Started
+# with & it is that command itself, so $! is the process to end.
+exec_as_user() {
   # Only what is known: sway takes an empty SWAYSOCK for the path of its own socket.
   local known=()
   [ -n "${WAYLAND_DISPLAY:-}" ] && known+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
   [ -n "${SWAYSOCK:-}" ] && known+=(SWAYSOCK="$SWAYSOCK")
-  "${wayland_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$work" "${known[@]}" "$@"
+  exec "${wayland_user[@]}" env XDG_RUNTIME_DIR="$runtime" HOME="$work" "${known[@]}" "$@"
 }
+
+# Runs a command as the unprivileged user and waits for it.
+as_user() { (exec_as_user "$@"); }
 
 give_work_to_user() { [ ${#wayland_user[@]} -eq 0 ] || chown -R 65534:65534 "$work"; }
 
@@ -64,7 +68,7 @@ start_sway() {
   printf '%s\n' "xwayland disable" 'for_window [title="Trelvana"] floating enable' >"$work/sway.conf"
   give_work_to_user
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    as_user sway --config "$work/sway.conf" >"$work/server.log" 2>&1 &
+    exec_as_user sway --config "$work/sway.conf" >"$work/server.log" 2>&1 &
   server_pid=$!
   wait_socket wayland-1
   export WAYLAND_DISPLAY=wayland-1
@@ -79,7 +83,7 @@ start_sway() {
 
 start_weston() {
   command -v weston >/dev/null || { echo "FAIL: weston is not installed (scripts/deps.sh)"; exit 1; }
-  as_user weston --backend=headless-backend.so --socket=wayland-w --idle-time=0 \
+  exec_as_user weston --backend=headless-backend.so --socket=wayland-w --idle-time=0 \
     >"$work/server.log" 2>&1 &
   server_pid=$!
   wait_socket wayland-w
@@ -89,7 +93,7 @@ start_weston() {
 
 start_app() {
   give_work_to_user
-  as_user env -u DISPLAY -u QT_QPA_PLATFORM "$prog/trelvana" >"$work/app.log" 2>&1 &
+  exec_as_user env -u DISPLAY -u QT_QPA_PLATFORM "$prog/trelvana" >"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -147,7 +151,7 @@ clipboard() { as_user wl-paste --no-newline 2>/dev/null; }
 
 # wl_helper owns the clipboard in the background; returns once it has.
 own_text() {
-  as_user "$WL_HELPER" own "$@" >"$work/helper.out" 2>&1 &
+  exec_as_user "$WL_HELPER" own "$@" >"$work/helper.out" 2>&1 &
   retry 250 grep -q '^ready' "$work/helper.out"
 }
 
@@ -158,7 +162,7 @@ program_owns() { as_user wl-paste --list-types 2>/dev/null | grep -qx 'applicati
 
 # wl_helper counts the clipboard's changes from here on; expect_no_writes waits for its count.
 mark_writes() {
-  as_user "$WL_HELPER" count 2000 >"$work/writes.out" 2>&1 &
+  exec_as_user "$WL_HELPER" count 2000 >"$work/writes.out" 2>&1 &
   writes_pid=$!
 }
 expect_no_writes() {
