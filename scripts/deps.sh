@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev fakeroot librsvg2-bin file
   qt6-translations-l10n openbox libxcb1-dev
+  libwayland-dev qt6-wayland sway wl-clipboard weston python3
 )
 
 missing=()

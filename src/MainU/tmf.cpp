@@ -178,17 +178,24 @@ QMargins TMF::FrameMargins() const {
 }
 
 TRect TMF::FrameBounds() const {
-  const QRect r = geometry().marginsAdded(FrameMargins());
+  QRect r = geometry().marginsAdded(FrameMargins());
+  if (!Services.CanPlaceWindows()) r.moveTopLeft(PlacedAt);
   return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
 void TMF::SetFrameBounds(const TRect& bounds) {
   const QMargins frame = FrameMargins();
+  const int width = std::max(0, bounds.Right - bounds.Left - frame.left() - frame.right());
+  const int height = std::max(0, bounds.Bottom - bounds.Top - frame.top() - frame.bottom());
   // The client area inside the frame: Qt's move() would place the frame with Qt's own margins,
-  // which lag behind a change of the frame.
-  setGeometry(bounds.Left + frame.left(), bounds.Top + frame.top(),
-              std::max(0, bounds.Right - bounds.Left - frame.left() - frame.right()),
-              std::max(0, bounds.Bottom - bounds.Top - frame.top() - frame.bottom()));
+  // which lag behind a change of the frame. On Wayland the compositor places the window; the
+  // stored Left and Top are kept as read.
+  if (Services.CanPlaceWindows()) {
+    setGeometry(bounds.Left + frame.left(), bounds.Top + frame.top(), width, height);
+  } else {
+    PlacedAt = {bounds.Left, bounds.Top};
+    resize(width, height);
+  }
 }
 
 TRect TMF::NormalFrameBounds() const {
@@ -196,8 +203,10 @@ TRect TMF::NormalFrameBounds() const {
   if (PendingNormalBounds) return *PendingNormalBounds;
   const QRect frame = frameGeometry();
   const QRect client = geometry();
-  const QRect normal = normalGeometry();
+  QRect normal = normalGeometry();
   if (!normal.isValid()) return FrameBounds();
+  if (!Services.CanPlaceWindows())
+    normal.moveTopLeft(PlacedAt + (client.topLeft() - frame.topLeft()));
   const int left = client.x() - frame.x();
   const int top = client.y() - frame.y();
   return {normal.x() - left, normal.y() - top,

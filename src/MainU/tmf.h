@@ -157,7 +157,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void SetQueryText(const std::string& text);
   // The grid's current row as a row of the found list (the empty row is 0), or -1.
   int CurrentRow() const;
-  // The window's outer bounds, and setting them.
+  // The window's outer bounds, and setting them. Where the platform cannot place windows, the
+  // position is the one last given, kept but never applied; only the size is.
   TRect FrameBounds() const;
   void SetFrameBounds(const TRect& bounds);
   // The normal (not maximised) outer bounds, also while the window is maximised.
@@ -235,6 +236,8 @@ class TMF : public QWidget, public TClipboardViewer {
   std::optional<TRect> SettlingBounds;
   int SettlingTries = 0;
   void SettleBounds();
+  // The position last given to SetFrameBounds, where windows cannot be placed.
+  QPoint PlacedAt;
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
   bool Closed = false;

@@ -1,6 +1,7 @@
-// The program entry: the application titled "Trelvana", its one main window MF over the
-// program folder (portable or the user's own, see program_folder.h), and the message loop.
-// Only --version and --help are read; other arguments are ignored and Qt is handed none.
+// The program entry: the platform and clipboard service chosen for the desktop, the
+// application titled "Trelvana", its one main window MF over the program folder (portable or
+// the user's own, see program_folder.h), and the message loop. Only --version and --help are
+// read; other arguments are ignored and Qt is handed none.
 #include <QApplication>
 
 #include <cstdio>
@@ -11,7 +12,10 @@
 #include "app/info_options.h"
 #include "app/program_folder.h"
 #include "platform/app_services.h"
+#include "platform/clipboard.h"
+#include "platform/clipboard_service.h"
 #include "platform/clipboard_viewer_chain.h"
+#include "platform/platform_choice.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_translation.h"
@@ -27,6 +31,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  TPlatformChoice platform = ChoosePlatformAtStart();
+  if (platform.Path == TClipboardPath::NoDisplay) return 1;
   // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
@@ -42,9 +48,10 @@ int main(int argc, char** argv) {
   TSingleInstance instance(folder.ProgramFolder);
   if (!instance.Claim()) return 0;
 
-  TQtClipboard clipboard;
-  TClipboardViewerChain chain(clipboard);
-  TQtAppServices services(clipboard, chain);
+  const std::unique_ptr<TClipboardText> clipboard = MakeClipboardService(platform);
+  TClipboardViewerChain chain(*clipboard);
+  TQtAppServices services(*clipboard, chain);
+  ConnectClipboardNotices(platform, *clipboard, services);
 
   const TPreparedFolder prepared = PrepareProgramFolder(folder);
   for (const TFolderNotice& notice : prepared.Notices)

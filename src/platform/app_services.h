@@ -40,6 +40,10 @@ class TAppServices {
 
   // The clipboard viewer chain that the main window joins.
   virtual TClipboardViewerChain& ViewerChain() = 0;
+
+  // Whether the platform lets a program place its windows and read where they are (Wayland
+  // does not).
+  virtual bool CanPlaceWindows() const { return true; }
 };
 
 // Runs one event handler: an error it raises ends it and is shown in the error box, and the

@@ -1,6 +1,7 @@
 #include "platform/qt_app_services.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,3 +44,7 @@ void TQtAppServices::ShowError(const QString& errorText) {
 void TQtAppServices::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TQtAppServices::Terminate() { QCoreApplication::exit(0); }
+
+bool TQtAppServices::CanPlaceWindows() const {
+  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}

@@ -20,6 +20,8 @@ class TQtAppServices final : public TAppServices {
   void Terminate() override;
   TClipboardText& Clipboard() override { return ClipboardText; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
+  // False on Qt's Wayland platform.
+  bool CanPlaceWindows() const override;
 
  private:
   TClipboardText& ClipboardText;

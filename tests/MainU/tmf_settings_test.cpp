@@ -57,6 +57,8 @@ class TmfSettingsTest : public QObject {
   void maximisedClose();
   void failedSaveStillCloses();
   void enterOnFocusedButtons();
+  void unplacedWindowKeepsStoredPosition_data();
+  void unplacedWindowKeepsStoredPosition();
 
  private:
   std::unique_ptr<TProgramFolder> Folder;
@@ -258,6 +260,58 @@ void TmfSettingsTest::enterOnFocusedButtons() {
   Window->Search->setFocus();
   QTest::keyClick(Window->Search, Qt::Key_Return);
   QCOMPARE(Window->Found().size(), size_t{1});
+}
+
+void TmfSettingsTest::unplacedWindowKeepsStoredPosition_data() {
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<bool>("panel");
+  QTest::addColumn<bool>("maximise");
+  QTest::addColumn<TRect>("saved");
+  const QByteArray at = "[Restore]\r\nLeft=100\r\nTop=120\r\nWidth=420\r\nHeight=360\r\n";
+  QTest::newRow("resized") << at << false << false << Bounds(100, 120, 500, 400);
+  QTest::newRow("panel open at close") << at << true << false << Bounds(100, 120, 500, 400);
+  QTest::newRow("maximised") << at << false << true << Bounds(100, 120, 500, 400);
+  // Without stored bounds the centred position is the default written back.
+  QTest::newRow("no file") << QByteArray() << false << false << [] {
+    TRect b = CentredOnDesktop(355, 330);
+    b.Right = b.Left + 500;
+    b.Bottom = b.Top + 400;
+    return b;
+  }();
+}
+
+// Where windows cannot be placed, the size is applied and saved, the position is only kept.
+void TmfSettingsTest::unplacedWindowKeepsStoredPosition() {
+  QFETCH(QByteArray, stored);
+  QFETCH(bool, panel);
+  QFETCH(bool, maximise);
+  QFETCH(TRect, saved);
+  Window.reset();
+  if (!stored.isEmpty()) Folder->Write("trelvana.ini", stored.constData());
+  Services->PlacesWindows = false;
+  Window = StartWindow(*Folder, *Services);
+  QVERIFY(Window->isEnabled());
+  const QPoint shown = Window->frameGeometry().topLeft();
+  if (!stored.isEmpty()) {
+    QCOMPARE(Window->frameGeometry().size(), QSize(420, 360));
+    // The window stands where the platform put it, not at the stored position.
+    QVERIFY(shown != QPoint(100, 120));
+  }
+
+  const QSize frame = Window->frameGeometry().size() - Window->size();
+  Window->resize(QSize(500, 400) - frame);
+  QTRY_COMPARE(Window->frameGeometry().size(), QSize(500, 400));
+  if (panel) {
+    // A window of at least the design size keeps its size with the panel; none moves.
+    Window->Settings->click();
+    QCOMPARE(Window->frameGeometry().topLeft(), shown);
+  }
+  if (maximise) {
+    Window->showMaximized();
+    QTRY_VERIFY(Window->isMaximized());
+  }
+  QVERIFY(Window->close());
+  QCOMPARE(StoredBounds(Folder->IniPath()), saved);
 }
 
 QTEST_MAIN(TmfSettingsTest)

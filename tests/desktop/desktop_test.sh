@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# desktop_test.sh CASE: one end-to-end case of the real program on a real X server.
+# desktop_test.sh CASE [x11|sway|weston|none]: one end-to-end case of the real program on a
+# real display server: Xvfb (the default), headless sway (Wayland with data-control), headless
+# weston (Wayland without it) or none at all (wayland_desktop.sh has the Wayland parts).
 #
-# Each case starts its own Xvfb (no window manager; openbox for "wm_bounds"), copies the
-# executable into a fresh program folder with a glossary (never the folder beside
-# build/trelvana, so its settings file is never touched), and works the clipboard with xclip and x_helper as other programs would, and the
+# Each case starts its own server (no window manager on X11; openbox for "wm_bounds"), copies
+# the executable into a fresh program folder with a glossary (never the folder beside
+# build/trelvana, so its settings file is never touched), and works the clipboard with xclip and
+# x_helper as other programs would, and the
 # keyboard and mouse with xdotool. It looks at the program from outside only: the clipboard,
 # its window, and the settings file that closing the window writes.
 #
-# Environment: TRELVANA_EXE, X_HELPER, SAMPLE_TEXTS (data/Texts), SHOTS (screenshot folder),
-# GENERATOR (bench/generate_glossary, for the case "latency_1m").
+# Environment: TRELVANA_EXE, X_HELPER, WL_HELPER, SAMPLE_TEXTS (data/Texts), SHOTS (screenshot
+# folder), GENERATOR (bench/generate_glossary, for the case "latency_1m").
 set -uo pipefail
 
-case_name=${1:?usage: desktop_test.sh CASE}
-for tool in Xvfb xclip xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
-done
+case_name=${1:?usage: desktop_test.sh CASE [x11|sway|weston|none]}
+desktop=${2:-x11}
+if [ "$desktop" = x11 ]; then
+  for tool in Xvfb xclip xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
+  done
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/trelvana_desktop.XXXXXX")
 prog="$work/prog"
 ini="$prog/trelvana.ini"
 xvfb_pid=""
+server_pid=""
 app_pid=""
 failed=0
 
@@ -27,6 +34,7 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   # Ending the server ends every client of it, xclip and x_helper children included.
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,7 +42,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   failed=1
-  if [ -n "${DISPLAY:-}" ] && [ -n "${SHOTS:-}" ]; then
+  if [ "$desktop" = x11 ] && [ -n "${DISPLAY:-}" ] && [ -n "${SHOTS:-}" ]; then
     mkdir -p "$SHOTS"
     "$X_HELPER" shot Trelvana "$SHOTS/failed-$case_name.png" 2>/dev/null &&
       echo "  window saved in $SHOTS/failed-$case_name.png"
@@ -43,6 +51,10 @@ fail() {
   if [ -s "$work/app.log" ]; then
     echo "  program output:"
     sed 's/^/    /' "$work/app.log"
+  fi
+  if [ -s "$work/server.log" ]; then
+    echo "  display server's last lines:"
+    tail -n 5 "$work/server.log" | sed 's/^/    /'
   fi
 }
 
@@ -187,8 +199,8 @@ settings_at_100() {
     *) options+=("$line") ;;
     esac
   done
-  write_settings "[Options]" "${options[@]}" "[Restore]" "Left=100" "Top=100" "Width=355" \
-    "Height=330" "${restore[@]}"
+  write_settings "[Options]" "${options[@]}" "[Restore]" "Left=100" "Top=100" \
+    "Width=$start_width" "Height=330" "${restore[@]}"
 }
 
 # Starts the program and waits for the end of its start-up (at most $1 ms).
@@ -235,6 +247,28 @@ retry() {
 
 # Whether the CLIPBOARD owner's window id is $1.
 owner_is() { [ "$("$X_HELPER" owner)" = "$1" ]; }
+
+# Another program's copies beyond plain text. On Wayland these are overridden.
+copy_stdin() { xclip -selection clipboard -i; }
+copy_png() { printf '\x89PNG\r\n\x1a\n' | xclip -selection clipboard -t image/png -i; }
+copy_primary() { printf '%s' "$1" | xclip -selection primary -i; }
+# Owns the clipboard with a text, as x_helper's "own" (options --for MS, --hint VALUE).
+own_text() { "$X_HELPER" own "$@"; }
+# Waits until nobody owns the clipboard.
+wait_released() { retry 150 owner_is 0; }
+# After remember_program_owner, whether the program owns the clipboard.
+remember_program_owner() { program_owner=$("$X_HELPER" owner); }
+program_owns() { owner_is "$program_owner"; }
+# From mark_writes on: whether the clipboard was written (X11 stamps each write).
+mark_writes() { write_stamp=$("$X_HELPER" stamp); }
+expect_no_writes() { [ "$("$X_HELPER" stamp)" = "$write_stamp" ] || fail "$1"; }
+# Copies $1 and measures until the clipboard holds $2 (at most $3 ms), printing the time.
+time_copy() { "$X_HELPER" time-copy "$@"; }
+# Where a first start centres the window of 355 x 330 on the screen.
+centred_left=462
+centred_top=347
+# The size the start-up gives the window; on Wayland it is how the end of start-up is seen.
+start_width=355
 
 # Rows of the grid, at the design size: the grid starts 32 pixels down, rows are 20 high.
 row_y() { echo $((32 + 20 * $1 + 10)); }
@@ -290,7 +324,7 @@ case_czech_round_trip() {
   expect_clipboard_stays "Řemdih" 1
   close_app && expect_stored Restore/SearchedWord "řemdih"
   start_and_wait || return
-  printf 'Horse\0Knight' | xclip -selection clipboard -i
+  printf 'Horse\0Knight' | copy_stdin
   wait_clipboard "Kůň" 1
   copy "Дом😀"
   expect_clipboard_stays "Дом😀" 1
@@ -313,14 +347,25 @@ case_utf8_section() {
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {
   start_at_100 || return
-  "$X_HELPER" own --for 3000 "Sword of" || fail "x_helper could not own the clipboard"
+  own_text --for 3000 "Sword of" || fail "the helper could not own the clipboard"
   expect_clipboard_stays "Sword of" 1
-  click 100 15
-  keys ctrl+a c a t
-  printf 'Horse' | xclip -selection primary -i
-  # x_helper gives up the clipboard: the change carries no text.
-  retry 150 owner_is 0 || fail "the clipboard still has an owner"
-  printf '\x89PNG\r\n\x1a\n' | xclip -selection clipboard -t image/png -i
+  if [ "$desktop" = x11 ]; then
+    click 100 15
+    keys ctrl+a c a t
+  else
+    # Without xdotool the box gets "cat" from a copy, once the helper has given up.
+    wait_released || fail "the clipboard still has an owner"
+    copy "Cat"
+    wait_clipboard "Kočka" 1
+  fi
+  copy_primary "Horse"
+  # The helper gives up the clipboard (on Wayland, wl-copy clears it): no text.
+  if [ "$desktop" = x11 ]; then
+    wait_released || fail "the clipboard still has an owner"
+  else
+    copy_stdin --clear </dev/null
+  fi
+  copy_png
   sleep 0.5
   close_with_query "cat"
 }
@@ -335,6 +380,19 @@ case_quick_copies() {
     copy "Horse"
     wait_clipboard "Kůň" 1
   done
+  close_with_query "horse"
+}
+
+# 50 copies by other programs within about a second: no freeze, and the last one is answered.
+case_fifty_changes() {
+  start_at_100 || return
+  local i
+  for i in $(seq 49); do
+    if [ $((i % 2)) -eq 0 ]; then copy "Knight"; else copy "Sword of"; fi
+  done
+  copy "Horse"
+  wait_clipboard "Kůň" 5
+  expect_clipboard_stays "Kůň" 1
   close_with_query "horse"
 }
 
@@ -371,17 +429,16 @@ case_idle_after_own_copy() {
   start_at_100 || return
   copy "Knight"
   wait_clipboard "Rytíř" 1 || return
-  local owner stamp
-  owner=$("$X_HELPER" owner)
-  stamp=$("$X_HELPER" stamp)
+  remember_program_owner
+  mark_writes
   expect_clipboard_stays "Rytíř" 2
-  [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program wrote the clipboard again"
+  expect_no_writes "the program wrote the clipboard again"
   # "Hydra" translates as "Hydra": searching its own copy would copy it again and again.
   copy "Hydra"
-  retry 50 owner_is "$owner" || fail "the program did not copy the translation of Hydra"
-  stamp=$("$X_HELPER" stamp)
+  retry 50 program_owns || fail "the program did not copy the translation of Hydra"
+  mark_writes
   sleep 2
-  [ "$("$X_HELPER" stamp)" = "$stamp" ] || fail "the program copied 'Hydra' more than once"
+  expect_no_writes "the program copied 'Hydra' more than once"
   close_with_query "hydra"
 }
 
@@ -392,7 +449,7 @@ case_clipboard_before_start() {
   wait_clipboard "Kůň" 5 || return
   expect_no_error_box
   close_app || return
-  expect_settings "settings file after a first start" <<'EOF'
+  expect_settings "settings file after a first start" <<EOF
 Options/OrigSearch=1
 Options/TranSearch=1
 Options/FullTextSearch=1
@@ -405,8 +462,8 @@ Options/Místa=1
 Options/Bytosti=1
 Options/Rozhraní=1
 Restore/Maximized=0
-Restore/Left=462
-Restore/Top=347
+Restore/Left=$centred_left
+Restore/Top=$centred_top
 Restore/Width=355
 Restore/Height=330
 Restore/OrigWidth=130
@@ -457,9 +514,9 @@ EOF
 case_password_secret() {
   start_at_100 || return
   # The same way of copying without the mark is searched.
-  "$X_HELPER" own "Horse" || fail "x_helper could not own the clipboard"
+  own_text "Horse" || fail "the helper could not own the clipboard"
   wait_clipboard "Kůň" 1
-  "$X_HELPER" own --hint secret "Knight" || fail "x_helper could not own the clipboard"
+  own_text --hint secret "Knight" || fail "the helper could not own the clipboard"
   expect_clipboard_stays "Knight" 1
   close_with_query "horse" || return
   ! iconv -f CP1250 -t UTF-8 "$ini" | grep -qi knight || fail "the secret is in the settings file"
@@ -470,7 +527,7 @@ case_ten_megabytes() {
   start_at_100 || return
   local start
   start=$(now_ms)
-  head -c 10000000 /dev/zero | tr '\0' 'a' | xclip -selection clipboard -i
+  head -c 10000000 /dev/zero | tr '\0' 'a' | copy_stdin
   # Let the program take the whole text before the next copy replaces it.
   sleep 1
   copy "Horse"
@@ -733,7 +790,7 @@ case_latency_1m() {
   local orig tran
   while IFS=$'\t' read -r orig tran; do
     printf '%s: ' "$orig"
-    "$X_HELPER" time-copy "$orig" "$tran" 5000 ||
+    time_copy "$orig" "$tran" 5000 ||
       fail "no translation for '$orig'"
   done <<<"$pairs"
   expect_no_error_box
@@ -857,7 +914,13 @@ case_kills_during_save() {
     "save (stale temporary files must be removed by the next save)"
 }
 
-start_x
+if [ "$desktop" = x11 ]; then
+  start_x
+else
+  # shellcheck source=tests/desktop/wayland_desktop.sh
+  source "$(dirname "$0")/wayland_desktop.sh"
+  start_wayland_desktop
+fi
 [ "$case_name" = latency_1m ] || make_program_folder "$SAMPLE_TEXTS"
 "case_$case_name"
 # A sanitizer build reports its findings on standard error, also from a killed run's past.

@@ -95,7 +95,9 @@ class TScriptedServices final : public TAppServices {
   void Terminate() override { Terminated = true; }
   TClipboardText& Clipboard() override { return Board; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
+  bool CanPlaceWindows() const override { return PlacesWindows; }
 
+  bool PlacesWindows = true;        // false: windows are placed as on Wayland
   std::vector<TMsgResult> Answers;  // for Yes/No boxes, in order
   std::vector<TBoxCall> Boxes;
   std::vector<QString> Errors;  // as the error box shows them
