@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "platform/anchors.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
-#include "platform/cp1250.h"
 #include "platform/enter_clicks_button.h"
 #include "platform/fonts.h"
 #include "platform/lower_case_validator.h"
 #include "platform/own_edit_copies.h"
 #include "platform/qt_cp1250.h"
+#include "platform_core/cp1250.h"
 
 namespace {
 

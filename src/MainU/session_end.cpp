@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "MainU/tmf.h"
-#include "platform/error_text.h"
+#include "platform_core/error_text.h"
 
 TSessionEnd::TSessionEnd(TMF& window, std::function<void(int)> endNow,
                          std::function<void(int)> exit, QObject* parent)

@@ -22,9 +22,9 @@
 #include "MainU/found_model.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
-#include "platform/error_text.h"
 #include "platform/fonts.h"
 #include "platform/frame_extents.h"
+#include "platform_core/error_text.h"
 
 TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath, QWidget* parent)
     : QWidget(parent),

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "ListService/ordering.h"
-#include "MainU/settings_file.h"
 #include "glossary_files/section_loader.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "search/search.h"
+#include "settings_file/settings_file.h"
 
 class QAction;
 class QCheckBox;
@@ -43,6 +43,10 @@ class TAnchorKeeper;
 class TAppServices;
 class TFoundModel;
 class TImage;
+
+// The main window's outer size as designed.
+inline constexpr int kDesignWidth = 355;
+inline constexpr int kDesignHeight = 330;
 
 // The client area that the window's controls are placed in at the design size of 355 x 330.
 inline constexpr QSize kClientDesign{347, 303};

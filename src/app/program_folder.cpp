@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "MainU/settings_file.h"
+#include "settings_file/settings_file.h"
 
 namespace fs = std::filesystem;
 

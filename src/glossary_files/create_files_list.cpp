@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
-#include "platform/atomic_file.h"
-#include "platform/cp1250.h"
-#include "platform/in_out_error.h"
-#include "platform/text_decoder.h"
+#include "platform_core/atomic_file.h"
+#include "platform_core/cp1250.h"
+#include "platform_core/in_out_error.h"
+#include "platform_core/text_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/in_out_error.h"
+#include "platform_core/in_out_error.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
 #include "glossary_files/open_text_file.h"
-#include "platform/in_out_error.h"
-#include "platform/text_decoder.h"
+#include "platform_core/in_out_error.h"
+#include "platform_core/text_decoder.h"
 
 namespace {
 

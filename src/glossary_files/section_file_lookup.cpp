@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
-#include "platform/cp1250.h"
-#include "platform/text_decoder.h"
+#include "platform_core/cp1250.h"
+#include "platform_core/text_decoder.h"
 
 namespace {
 

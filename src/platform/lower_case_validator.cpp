@@ -1,7 +1,7 @@
 #include "platform/lower_case_validator.h"
 
-#include "platform/cp1250.h"
 #include "platform/qt_cp1250.h"
+#include "platform_core/cp1250.h"
 
 QString LowerCaseCp1250(const QString& text) {
   return Cp1250ToQString(cp1250::ToLower(QStringToCp1250(text)));

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/error_text.h"
+#include "platform_core/error_text.h"
 
 TMsgResult TQtAppServices::MessageBox(const QString& text, const QString& caption,
                                       TMsgButtons buttons, TMsgIcon icon) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 // Windows-1250 bytes as a QString.
 inline QString Cp1250ToQString(std::string_view text) {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp1250.h"
 #include "platform/offer_text.h"
 #include "platform/pipe_transfer.h"
+#include "platform_core/cp1250.h"
 
 const wl_registry_listener TWaylandClipboard::RegistryListener = {
     &TWaylandClipboard::OnGlobal, &TWaylandClipboard::OnGlobalRemove};

@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "MainU/session_end.h"
-#include "platform/atomic_file.h"
-#include "platform/ini_file.h"
 #include "platform/qt_app_services.h"
-#include "window_fixture.h"
+#include "platform_core/atomic_file.h"
+#include "platform_core/ini_file.h"
+#include "support/window_fixture.h"
 
 namespace {
 

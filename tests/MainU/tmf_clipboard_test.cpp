@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 class TmfSearchTest : public QObject {
   Q_OBJECT

@@ -10,9 +10,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "platform/atomic_file.h"
-#include "platform/ini_file.h"
-#include "window_fixture.h"
+#include "platform_core/atomic_file.h"
+#include "platform_core/ini_file.h"
+#include "support/window_fixture.h"
 
 Q_DECLARE_METATYPE(TRect)
 

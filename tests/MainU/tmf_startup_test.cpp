@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "platform/ini_file.h"
-#include "window_fixture.h"
+#include "platform_core/ini_file.h"
+#include "support/window_fixture.h"
 
 Q_DECLARE_METATYPE(TMsgResult)
 

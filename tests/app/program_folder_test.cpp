@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "app/info_options.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

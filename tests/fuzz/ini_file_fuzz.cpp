@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/cp1250.h"
-#include "platform/ini_file.h"
+#include "platform_core/atomic_file.h"
+#include "platform_core/cp1250.h"
+#include "platform_core/ini_file.h"
 
 namespace {
 
@@ -285,9 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ini.Flush();
     int steps = 0;
-    SetIniWriteFaultHook([&](TIniWriteStep) { return ++steps, false; });
+    SetAtomicFileFaultHook([&](TAtomicStep) { return ++steps, false; });
     ini.Flush();
-    SetIniWriteFaultHook(nullptr);
+    SetAtomicFileFaultHook(nullptr);
     FUZZ_CHECK(steps == 0);
   }
 

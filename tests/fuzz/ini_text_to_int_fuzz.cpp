@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/ini_file.h"
+#include "platform_core/ini_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
-#include "platform/text_decoder.h"
+#include "platform_core/text_decoder.h"
 
 namespace {
 

@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t tab = std::min(line.find('\t'), line.size());
     TTLlist& list = lists.back();
     const std::string extra = std::to_string(id++);  // tells every entry's place
-    list.Items.push_back(
-        {Term(line.substr(0, tab)), Term(line.substr(std::min(tab + 1, line.size()))), extra, {}});
+    // A section's entries share its Name as Sect.
+    list.Name = "S" + std::to_string(lists.size() - 1);
+    list.Items.push_back({Term(line.substr(0, tab)),
+                          Term(line.substr(std::min(tab + 1, line.size()))), extra, list.Name});
   }
 
   TSearchIndex index;
@@ -56,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t s = 0; s < lists.size(); ++s) {
     lists[s].Name = "S" + std::to_string(s);
     lists[s].FileName = lists[s].Name + ".txt";
-    for (TTLitem& item : lists[s].Items) item.Sect = lists[s].Name;
     SortList(lists[s]);
     index.AddSection(s, lists[s]);
     enabled.push_back(!(data[0] & (8 << s)));

@@ -13,9 +13,9 @@
 #include "ListService/ordering.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/section_loader.h"
-#include "platform/temp_folder.h"
-#include "platform/text_decoder.h"
+#include "platform_core/text_decoder.h"
 #include "reference/reference_ordering.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "glossary_files/glossary_files.h"
-#include "platform/atomic_fault.h"
-#include "platform/in_out_error.h"
-#include "platform/temp_folder.h"
+#include "platform_core/atomic_fault.h"
+#include "platform_core/in_out_error.h"
+#include "support/temp_folder.h"
 
 namespace {
 

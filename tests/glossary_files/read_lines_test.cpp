@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
-#include "platform/in_out_error.h"
-#include "platform/temp_folder.h"
+#include "platform_core/in_out_error.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "glossary_files/glossary_files.h"
-#include "platform/in_out_error.h"
-#include "platform/temp_folder.h"
+#include "platform_core/in_out_error.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/lower_case_validator.h"
 #include "platform/qt_app_services.h"
 #include "platform/qt_translation.h"
-#include "platform/scripted_services.h"
+#include "support/scripted_services.h"
 
 namespace {
 

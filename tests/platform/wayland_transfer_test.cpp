@@ -12,7 +12,7 @@
 #include "platform/clipboard_service.h"
 #include "platform/offer_text.h"
 #include "platform/pipe_transfer.h"
-#include "platform/scripted_services.h"
+#include "support/scripted_services.h"
 
 namespace {
 

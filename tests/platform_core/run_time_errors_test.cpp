@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/error_text.h"
-#include "platform/in_out_error.h"
-#include "platform/temp_folder.h"
+#include "platform_core/error_text.h"
+#include "platform_core/in_out_error.h"
+#include "support/temp_folder.h"
 
 namespace {
 

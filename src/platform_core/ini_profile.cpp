@@ -1,4 +1,4 @@
-#include "platform/ini_profile.h"
+#include "platform_core/ini_profile.h"
 
 #include <algorithm>
 #include <cstdint>

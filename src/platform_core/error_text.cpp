@@ -1,4 +1,4 @@
-#include "platform/error_text.h"
+#include "platform_core/error_text.h"
 
 std::string ErrorBoxText(std::string_view text) {
   std::string out(text);

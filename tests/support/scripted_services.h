@@ -15,8 +15,8 @@
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/clipboard_viewer_chain.h"
-#include "platform/cp1250.h"
-#include "platform/error_text.h"
+#include "platform_core/cp1250.h"
+#include "platform_core/error_text.h"
 
 // UTF-8 source text to Windows-1250 bytes, and back to a QString.
 inline std::string Cp(const char* utf8) { return cp1250::FromUtf8(utf8); }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "platform_core/ini_file.h"
 
 // A window rectangle in pixels: left, top, right, bottom (right = left + width).
 struct TRect {
@@ -25,10 +25,6 @@ struct TRect {
 
   friend bool operator==(const TRect&, const TRect&) = default;
 };
-
-// The main window's size as designed.
-inline constexpr int kDesignWidth = 355;
-inline constexpr int kDesignHeight = 330;
 
 // One item of the section check list, as saved: the section's Name and its check state.
 struct TSectionCheck {

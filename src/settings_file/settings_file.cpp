@@ -1,4 +1,4 @@
-#include "MainU/settings_file.h"
+#include "settings_file/settings_file.h"
 
 #include <cstdint>
 

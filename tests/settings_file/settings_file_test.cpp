@@ -1,4 +1,4 @@
-#include "MainU/settings_file.h"
+#include "settings_file/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/temp_folder.h"
-#include "platform/unprivileged_user.h"
+#include "platform_core/atomic_file.h"
+#include "support/temp_folder.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
 // A window of the design size centred on a 1920 x 1080 desktop.
-constexpr TRect kCentred{782, 375, 782 + kDesignWidth, 375 + kDesignHeight};
+// A window of the design size, 355 x 330, centred on a 1920 x 1080 desktop.
+constexpr TRect kCentred{782, 375, 782 + 355, 375 + 330};
 
 // The options part of a file the program saved with every option on and no sections.
 const std::string kAllOptionsOn =

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/atomic_file.h"
+#include "platform_core/atomic_file.h"
 
 class TFailAtomicSteps {
  public:

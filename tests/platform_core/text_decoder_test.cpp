@@ -1,4 +1,4 @@
-#include "platform/text_decoder.h"
+#include "platform_core/text_decoder.h"
 
 #include <gtest/gtest.h>
 

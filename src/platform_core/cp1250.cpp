@@ -1,4 +1,4 @@
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 #include <array>
 

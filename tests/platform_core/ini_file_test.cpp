@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "platform_core/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/atomic_fault.h"
-#include "platform/temp_folder.h"
+#include "platform_core/atomic_fault.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ini_lexer.h"
-#include "platform/ini_utf16.h"
+#include "platform_core/ini_lexer.h"
+#include "platform_core/ini_utf16.h"
 
 namespace ini {
 

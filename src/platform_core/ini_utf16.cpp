@@ -1,6 +1,6 @@
-#include "platform/ini_utf16.h"
+#include "platform_core/ini_utf16.h"
 
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 namespace ini {
 

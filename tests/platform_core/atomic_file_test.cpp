@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform_core/atomic_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "platform/atomic_fault.h"
-#include "platform/temp_folder.h"
-#include "platform/unprivileged_user.h"
+#include "platform_core/atomic_fault.h"
+#include "support/temp_folder.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 

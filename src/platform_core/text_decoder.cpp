@@ -1,10 +1,10 @@
-#include "platform/text_decoder.h"
+#include "platform_core/text_decoder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 namespace unicode_text {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/in_out_error.h"
+#include "platform_core/in_out_error.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
-#include "platform/ini_lexer.h"
+#include "platform_core/ini_lexer.h"
 
 #include <array>
 
-#include "platform/cp1250.h"
+#include "platform_core/cp1250.h"
 
 namespace ini {
 

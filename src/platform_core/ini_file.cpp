@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "platform_core/ini_file.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/ini_profile.h"
+#include "platform_core/atomic_file.h"
+#include "platform_core/ini_profile.h"
 
 namespace {
 

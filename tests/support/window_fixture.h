@@ -19,7 +19,7 @@
 
 #include "MainU/found_model.h"
 #include "MainU/tmf.h"
-#include "platform/scripted_services.h"
+#include "support/scripted_services.h"
 
 // A program folder in a temporary directory; files are given as UTF-8 and written as
 // Windows-1250 bytes.
