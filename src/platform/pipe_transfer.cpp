@@ -34,6 +34,8 @@ TPipeReader::TPipeReader(int fd, TDone done, int timeoutMs, qsizetype cap, QObje
   connect(Notifier, &QSocketNotifier::activated, this, [this] { ReadAvailable(); });
   Timer->setSingleShot(true);
   connect(Timer, &QTimer::timeout, this, [this] { Finish(std::nullopt); });
+  // A coarse timer may fire up to 5% early; the time limit is a promise to the user.
+  Timer->setTimerType(Qt::PreciseTimer);
   Timer->start(timeoutMs);
 }
 
@@ -106,6 +108,7 @@ TPipeWriter::TPipeWriter(int fd, QByteArray data, int timeoutMs, QObject* parent
   connect(Notifier, &QSocketNotifier::activated, this, &TPipeWriter::WriteAvailable);
   Timer->setSingleShot(true);
   connect(Timer, &QTimer::timeout, this, &TPipeWriter::Finish);
+  Timer->setTimerType(Qt::PreciseTimer);
   Timer->start(timeoutMs);
 }
 
