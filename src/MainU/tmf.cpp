@@ -222,14 +222,27 @@ TRect TMF::RestoreToNormal(int waitMs) {
   showNormal();
   // Bounds still to be applied are the normal bounds (changeEvent applies them).
   if (pending) return guess;
-  // The window manager answers by a round trip: wait for the normal state and geometry.
+  // The window manager answers by a round trip, and may move the window before it sizes it:
+  // wait for the normal state and size, then until the frame stands still for a moment.
   QDeadlineTimer deadline(waitMs);
-  while (isMaximized() || geometry() == maximised) {
-    if (deadline.hasExpired()) return guess;
+  const auto settle = [&] {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     QThread::msleep(2);
+  };
+  while (isMaximized() || geometry().size() == maximised.size()) {
+    if (deadline.hasExpired()) return guess;
+    settle();
   }
-  return FrameBounds();
+  TRect bounds = FrameBounds();
+  for (QDeadlineTimer still(40); !still.hasExpired() && !deadline.hasExpired();) {
+    settle();
+    const TRect now = FrameBounds();
+    if (now != bounds) {
+      bounds = now;
+      still.setRemainingTime(40);
+    }
+  }
+  return bounds;
 }
 
 TRect TMF::DesktopRect() {

@@ -169,7 +169,7 @@ class TMF : public QWidget, public TClipboardViewer {
   TRect NormalFrameBounds() const;
   // Returns a maximised window to its normal state and gives its normal outer bounds, once
   // the window manager has given it its normal frame (waits at most `waitMs`).
-  TRect RestoreToNormal(int waitMs = 1000);
+  TRect RestoreToNormal(int waitMs = 2000);
   // The rectangle that bounds all screens.
   static TRect DesktopRect();
 
