@@ -253,6 +253,7 @@ void TMF::ApplyReload() {
   std::vector<int> oldToNew(old.size(), -1);
   std::vector<std::vector<uint32_t>> entryMap(old.size());
   std::vector<bool> remapped(old.size(), false);
+  std::vector<size_t> reloaded;
   for (size_t i = 0; i < job->Sections.size(); ++i) {
     TReloadState::TPlanned& planned = job->Sections[i];
     TTLlist section = std::move(planned.Head);
@@ -274,6 +275,7 @@ void TMF::ApplyReload() {
       if (loaded) {
         entryMap[s] = MapEntries(old[s].Items, section.Items);
         remapped[s] = true;
+        reloaded.push_back(i);
       } else {
         section.Items = std::move(old[s].Items);
       }
@@ -288,7 +290,12 @@ void TMF::ApplyReload() {
     for (size_t i = 0; i < Lists.size(); ++i) AddSectionItem(Lists[i], enabled[i]);
   }
   for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
-  Master = BuildMaster(Lists, enabled);
+  // One section's new entries go into the master list in one pass; anything more is built
+  // again (the old master list's refs to other changed sections would read their new entries).
+  if (!job->ListRead && reloaded.size() == 1)
+    Master = ReplaceSection(Master, Lists, reloaded.front(), enabled[reloaded.front()]);
+  else
+    Master = BuildMaster(Lists, enabled);
   Index.SetMaster(Master);
   MasterEnabled = enabled;
 

@@ -57,6 +57,7 @@ void TFileWatch::SetPaths(const std::vector<std::string>& files,
       f.Seen = Look(file);
       f.Quiet = new QTimer(this);
       f.Quiet->setSingleShot(true);
+      f.Quiet->setTimerType(Qt::PreciseTimer);
       f.Quiet->setInterval(QuietMs);
       connect(f.Quiet, &QTimer::timeout, this, [this, file] { emit Settled(file); });
     }
