@@ -101,3 +101,28 @@ TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled) {
   }
   return TMaster(&lists, std::move(refs));
 }
+
+TMaster ReplaceSection(const TMaster& old, const TTLarray& lists, size_t section, bool enabled) {
+  const TTLitems& items = lists[section].Items;
+  const size_t n = enabled ? items.size() : 0;
+  std::vector<TItemRef> refs;
+  refs.reserve(old.size() + n);
+  const auto s = static_cast<uint32_t>(section);
+  uint32_t k = 0;
+  for (size_t p = 0; p < old.size(); ++p) {
+    const TItemRef& ref = old.Ref(p);
+    if (ref.Section == s) continue;
+    if (k < n) {
+      // Master order: by Orig, then by section; the new entries are already in their own order.
+      const std::string_view orig = lists[ref.Section].Items.Orig(ref.Item);
+      while (k < n) {
+        const int c = items.Orig(k).compare(orig);
+        if (c > 0 || (c == 0 && s > ref.Section)) break;
+        refs.push_back({s, k++});
+      }
+    }
+    refs.push_back(ref);
+  }
+  while (k < n) refs.push_back({s, k++});
+  return TMaster(&lists, std::move(refs));
+}

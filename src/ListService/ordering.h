@@ -66,3 +66,9 @@ class TMaster {
 // as not set). For sections ordered by SortList, the same result as MergeList of each enabled
 // section in turn, in O(N log k).
 TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled);
+
+// The master list `old` once section `section` of `lists` holds new (ordered) entries: the
+// refs to its old entries leave, its new entries come in at their places when `enabled`, every
+// other ref stays. `old` must have been built over `lists` with the other sections as they are
+// now. The same result as BuildMaster with the same flags, in one pass over `old`.
+TMaster ReplaceSection(const TMaster& old, const TTLarray& lists, size_t section, bool enabled);

@@ -207,4 +207,5 @@ void TMF::RebuildMaster() {
     enabled[i] = SearchWhere1->item(static_cast<int>(i))->checkState() == Qt::Checked;
   Master = BuildMaster(Lists, enabled);
   Index.SetMaster(Master);
+  MasterEnabled = std::move(enabled);
 }

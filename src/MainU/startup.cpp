@@ -185,13 +185,16 @@ bool TMF::FindSectionList() {
 }
 
 void TMF::FillSectionList() {
-  const TSectionStates states(IniPath);
-  for (const TTLlist& section : Lists) {
-    auto* item = new QListWidgetItem(Cp1250ToQString(section.Name + "    (" + section.Label + ")"),
-                                     SearchWhere1);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(states.Read(section.Name) ? Qt::Checked : Qt::Unchecked);
-  }
+  // Kept for sections that a changed section list brings later: the file is read once.
+  StoredStates = std::make_unique<TSectionStates>(IniPath);
+  for (const TTLlist& section : Lists) AddSectionItem(section, StoredStates->Read(section.Name));
+}
+
+void TMF::AddSectionItem(const TTLlist& section, bool checked) {
+  auto* item = new QListWidgetItem(Cp1250ToQString(section.Name + "    (" + section.Label + ")"),
+                                   SearchWhere1);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TMF::PrefetchSections() {
@@ -256,4 +259,5 @@ void TMF::EndStartUp() {
     SetFrameBounds(RestoreBounds);
   setEnabled(true);
   ForSearch->setFocus();
+  StartWatching();
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "MainU/found_model.h"
+#include "MainU/reload.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
 #include "platform/fonts.h"
@@ -36,6 +37,7 @@ TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath,
   BuildSettingsPanel();
   BuildAboutPanel();
   BuildSearchRow();
+  BuildGridMenu();
   SetTabOrder();
   FormCreate();
   WMCreate();
@@ -155,7 +157,7 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     // Our copy takes the place of the view's own, which would copy the current cell on any of
     // the platform's copy keys (F16 too on X11).
     auto* key = static_cast<QKeyEvent*>(event);
-    return TheListKeyDown(key) || key->matches(QKeySequence::Copy);
+    return GridMenuKey(key) || TheListKeyDown(key) || key->matches(QKeySequence::Copy);
   } else if (watched == SearchWhere1 && event->type() == QEvent::KeyPress) {
     // The check list copies nothing (the view's own copy would write the clipboard unmarked).
     return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy);

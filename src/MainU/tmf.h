@@ -39,10 +39,12 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class QTimer;
+class QUrl;
 class TAnchorKeeper;
 class TAppServices;
 class TFoundModel;
 class TImage;
+struct TReloadState;
 
 // The main window's outer size as designed.
 inline constexpr int kDesignWidth = 355;
@@ -94,7 +96,15 @@ class TMF : public QWidget, public TClipboardViewer {
   QAction* SWMnone = nullptr;
   QAction* SWMinvert = nullptr;
 
-  // All sections, filled once by the start-up sequence and never changed after ordering.
+  // The grid's context menu (section_menu.cpp).
+  QMenu* GridMenu = nullptr;
+  QAction* GridOpenSection = nullptr;
+  // Opens a section's file with the desktop's program for it (QDesktopServices::openUrl);
+  // tests put a scripted one in its place.
+  std::function<bool(const QUrl&)> SectionFileOpener;
+
+  // All sections, filled by the start-up sequence; a reload replaces sections whole, on this
+  // thread, after Master and the search index have been rebuilt over the new ones.
   TTLarray Lists;
   // The merged entries of the checked sections; refers into Lists.
   TMaster Master;
@@ -126,6 +136,16 @@ class TMF : public QWidget, public TClipboardViewer {
   void FormCreate();
   // The start-up sequence; runs once, at StartTimer's first tick after the window was painted.
   void StartTimerDo();
+
+  // Live reload (reload.cpp). From the end of start-up on, the Texts folder, Files.list and
+  // every section's file are watched; a file that changed and then stayed quiet for 300 ms is
+  // read and ordered again on a worker thread and swapped in here (see reload.cpp).
+  void StartWatching();
+  // No reload is under way, waiting or about to settle.
+  bool ReloadIdle() const;
+
+  // The grid's context menu: opens the current row's section file.
+  void GridOpenSectionClick();
 
   // Settings panel (settings_panel.cpp).
   void SettingsClick();
@@ -216,6 +236,20 @@ class TMF : public QWidget, public TClipboardViewer {
   SearchOptions CurrentOptions() const;
   void SetSearchBold(bool bold);
 
+  // Live reload steps.
+  void WatchPaths();
+  void FileSettled(const std::string& path);
+  void ReloadStep();
+  bool ReloadBlocked() const;
+  void StartReload(const std::vector<std::string>& paths);
+  void ApplyReload();
+  void AddSectionItem(const TTLlist& section, bool checked);
+
+  // Grid menu steps.
+  void BuildGridMenu();
+  void ShowGridMenu(const QPoint& globalPos);
+  bool GridMenuKey(QKeyEvent* event);
+
   // Settings panel steps.
   void RebuildMaster();
   void SetSizeLimits();
@@ -232,6 +266,11 @@ class TMF : public QWidget, public TClipboardViewer {
   TAnchorKeeper* Anchors = nullptr;
   TFoundModel* Model = nullptr;
   TSearchIndex Index;
+  // The check states that Master was last built from (the panel may show others meanwhile).
+  std::vector<bool> MasterEnabled;
+  // The stored section states as read at start-up, kept for sections that join later.
+  std::unique_ptr<TSectionStates> StoredStates;
+  std::unique_ptr<TReloadState> Reload;
   // Reads and orders the sections on worker threads, from the window's creation on.
   std::unique_ptr<TSectionLoader> Loader;
   // The bounds that a window maximised through the start-up sequence returns to.

@@ -6,8 +6,9 @@
 #include "ListService/ordering.h"
 #include "glossary_files/glossary_files.h"
 
-TSectionLoader::TSectionLoader(std::vector<TSource> sources, unsigned threads)
-    : Sources_(std::move(sources)), Slots(Sources_.size()) {
+TSectionLoader::TSectionLoader(std::vector<TSource> sources, unsigned threads,
+                               std::function<void(size_t)> settled)
+    : Sources_(std::move(sources)), OnSettled(std::move(settled)), Slots(Sources_.size()) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
   threads = static_cast<unsigned>(std::min<size_t>(threads, Sources_.size()));
   for (unsigned t = 0; t < threads; ++t) Workers.emplace_back([this] { Work(); });
@@ -45,7 +46,10 @@ void TSectionLoader::Work() {
       Slots[j].Replaced = replaced;
     }
     Changed.notify_all();
-    if (error) continue;
+    if (error) {
+      if (OnSettled) OnSettled(j);
+      continue;
+    }
     try {
       SortItems(items);
     } catch (...) {
@@ -58,6 +62,7 @@ void TSectionLoader::Work() {
       Slots[j].Items = std::move(items);
     }
     Changed.notify_all();
+    if (OnSettled) OnSettled(j);
   }
 }
 
@@ -77,4 +82,9 @@ TTLitems TSectionLoader::Take(size_t j, size_t* replaced) {
   std::lock_guard<std::mutex> hold(Lock);
   if (replaced != nullptr) *replaced = Slots[j].Replaced;
   return std::move(Slots[j].Items);
+}
+
+bool TSectionLoader::Settled(size_t j) {
+  std::lock_guard<std::mutex> hold(Lock);
+  return Slots[j].State == TState::Done || Slots[j].State == TState::Failed;
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,8 +24,10 @@ class TSectionLoader {
   };
 
   // Starts reading and ordering every source (LoadSection) on up to `threads` threads
-  // (0: up to four, fewer on a smaller machine).
-  explicit TSectionLoader(std::vector<TSource> sources, unsigned threads = 0);
+  // (0: up to four, fewer on a smaller machine). `settled`, when given, is called on a worker
+  // thread, with no lock held, each time a section is ordered or has failed.
+  explicit TSectionLoader(std::vector<TSource> sources, unsigned threads = 0,
+                          std::function<void(size_t)> settled = {});
   // Lets the sections under way finish and drops every result not taken.
   ~TSectionLoader();
   TSectionLoader(const TSectionLoader&) = delete;
@@ -37,6 +40,8 @@ class TSectionLoader {
   // Waits until section j is ordered and hands it over (once); raises its error. `replaced`,
   // when given, receives the characters its file held that Windows-1250 lacks.
   TTLitems Take(size_t j, size_t* replaced = nullptr);
+  // Whether section j is ordered or has failed, so that Take would not wait.
+  bool Settled(size_t j);
 
  private:
   enum class TState { Waiting, Read, Done, Failed };
@@ -51,6 +56,7 @@ class TSectionLoader {
   void Wait(size_t j, TState atLeast);
 
   std::vector<TSource> Sources_;
+  std::function<void(size_t)> OnSettled;
   std::vector<TSlot> Slots;
   size_t Next = 0;  // the next source a worker starts
   bool Stop = false;

@@ -88,4 +88,28 @@ TEST(OrderingRandomTest, BuildMasterMatchesMergingSectionAfterSection) {
   }
 }
 
+TEST(OrderingRandomTest, ReplaceSectionMatchesBuildingAgain) {
+  TRandomTerms terms(4242);
+  for (int round = 0; round < 1500; ++round) {
+    TTLarray lists(1 + terms.Pick(6));
+    for (size_t s = 0; s < lists.size(); ++s) {
+      lists[s] = RandomSection(terms, std::string("S").append(std::to_string(s)), terms.Pick(15));
+      SortList(lists[s]);
+    }
+    std::vector<bool> enabled(lists.size());
+    for (size_t s = 0; s < enabled.size(); ++s) enabled[s] = terms.Pick(4) != 0;
+    const TMaster before = BuildMaster(lists, enabled);
+    const size_t changed = terms.Pick(lists.size());
+    lists[changed] = RandomSection(terms, lists[changed].Name, terms.Pick(15));
+    SortList(lists[changed]);
+    if (terms.Pick(3) == 0) enabled[changed] = !enabled[changed];
+
+    const TMaster replaced = ReplaceSection(before, lists, changed, enabled[changed]);
+    const TMaster built = BuildMaster(lists, enabled);
+    ASSERT_EQ(replaced.size(), built.size()) << "round " << round;
+    for (size_t p = 0; p < built.size(); ++p)
+      ASSERT_EQ(replaced.Ref(p), built.Ref(p)) << "round " << round << " position " << p;
+  }
+}
+
 }  // namespace

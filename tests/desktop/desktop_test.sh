@@ -343,6 +343,28 @@ case_utf8_section() {
   close_with_query "řemdih"
 }
 
+# A line appended to a section file while the program runs: the copy that found nothing is
+# answered once the program has read the file again, without a restart.
+case_reload_appended() {
+  start_at_100 || return
+  copy "Zzyzx"
+  expect_clipboard_stays "Zzyzx" 1
+  printf 'Zzyzx\tCvrkot\r\n' >>"$prog/Texts/items.txt"
+  local from answered=
+  from=$(now_ms)
+  while (($(now_ms) - from < 5000)); do
+    copy "Zzyzx"
+    sleep 0.1
+    if [[ $(clipboard) == Cvrkot ]]; then
+      answered=1
+      break
+    fi
+  done
+  echo "reload: the copy was answered $(($(now_ms) - from)) ms after the line was appended"
+  [[ -n $answered ]] || fail "the appended line was never answered"
+  close_with_query "zzyzx"
+}
+
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {

@@ -1,0 +1,155 @@
+// The window following a changed section file at 1,000,000 entries in 20 sections: one
+// section file of 50,000 entries is rewritten with one new line, and the time from the file's
+// last write to the grid showing the new line is measured (300 ms of it are the quiet time
+// that the window waits for on purpose), together with the longest gap between the ticks of a
+// 10 ms timer meanwhile: the longest the window was frozen. GNU sort of the same file is the
+// anchor.
+//
+//   bench_reload [--short] [--rounds=N]
+//
+// --short: 20,000 entries in 4 sections and 2 rounds, only to check that it runs. The window
+// runs under QT_QPA_PLATFORM=offscreen unless another platform is set.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MainU/tmf.h"
+#include "bench/bench_support.h"
+#include "glossary_files/glossary_files.h"
+#include "platform/clipboard_viewer_chain.h"
+#include "platform/qt_app_services.h"
+#include "platform/qt_clipboard.h"
+
+namespace {
+
+using bench::Clock;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits for `done` while the event loop runs; false after `ms`.
+template <typename Done>
+bool RunUntil(Done done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool isShort = bench::TakeFlag(argc, argv, "--short");
+  const int rounds =
+      std::atoi(bench::TakeValue(argc, argv, "--rounds=", isShort ? "2" : "5").c_str());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bench::TGeneratedGlossary glossary;
+  if (!glossary.Generate("bench_reload", isShort)) return 1;
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  TQtClipboard clipboard;
+  TClipboardViewerChain chain(clipboard);
+  TQtAppServices services(clipboard, chain);
+  TMF window(glossary.Folder(), services, glossary.Folder() + "bench.ini");
+  window.show();
+  if (!RunUntil([&] { return window.isEnabled(); }, 120000)) {
+    std::fprintf(stderr, "bench_reload: the window did not finish loading\n");
+    return 1;
+  }
+  TTLarray lists;
+  ReadLines(lists, FilesListPath(glossary.Folder()), -1);
+  const std::string file = SectionFilePath(glossary.Texts(), lists.front().FileName);
+  const std::string original = ReadAll(file);
+  const size_t lines = static_cast<size_t>(std::count(original.begin(), original.end(), '\n'));
+  std::printf("bench_reload: %zu entries in %zu sections; rewriting '%s' (%zu lines, %zu bytes)\n",
+              window.Master.size(), lists.size(), lists.front().FileName.c_str(), lines,
+              original.size());
+
+  // The longest gap between ticks of a 10 ms timer since `watchFrom`.
+  Clock::time_point lastTick = Clock::now();
+  double longestGap = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longestGap = std::max(longestGap, Ms(lastTick, now));
+    lastTick = now;
+  });
+  ticker.start(10);
+
+  std::vector<double> shown, gaps;
+  for (int r = 0; r < rounds; ++r) {
+    const std::string term = "zzreloadterm" + std::to_string(r);
+    window.SetQueryText(term);
+    window.SearchClick();  // bold, nothing found: the reload searches again
+    RunUntil([] { return false; }, 100);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << original << term << "\tnovy preklad " << r << "\r\n";
+    }
+    const Clock::time_point written = Clock::now();
+    lastTick = written;
+    longestGap = 0;
+    if (!RunUntil([&] { return !window.Found().empty(); }, 20000)) {
+      std::fprintf(stderr, "bench_reload: round %d: the new line never showed\n", r);
+      return 1;
+    }
+    window.TheList->viewport()->repaint();
+    const Clock::time_point painted = Clock::now();
+    // The tick after the swap tells how long it held the event loop.
+    RunUntil([] { return false; }, 50);
+    shown.push_back(Ms(written, painted));
+    gaps.push_back(longestGap);
+    std::printf(
+        "round %d: last write to grid painted %.1f ms (quiet time 300 + %.1f ms); "
+        "longest gap between 10 ms ticks %.1f ms\n",
+        r, shown.back(), shown.back() - 300, gaps.back());
+    std::fflush(stdout);
+  }
+
+  // The anchor: GNU sort of the same file, from the same run.
+  const std::string sortCommand = "LC_ALL=C sort '" + file + "' > /dev/null";
+  std::vector<double> sorts;
+  for (int r = 0; r < 3; ++r) {
+    const Clock::time_point start = Clock::now();
+    if (std::system(sortCommand.c_str()) != 0) break;
+    sorts.push_back(Ms(start, Clock::now()));
+  }
+  std::sort(shown.begin(), shown.end());
+  std::sort(gaps.begin(), gaps.end());
+  std::sort(sorts.begin(), sorts.end());
+  const double medianShown = shown[shown.size() / 2];
+  std::printf(
+      "median: last write to new result %.1f ms = 300 ms quiet + %.1f ms; longest "
+      "frozen %.1f ms (worst %.1f ms)\n",
+      medianShown, medianShown - 300, gaps[gaps.size() / 2], gaps.back());
+  if (!sorts.empty())
+    std::printf("anchor: LC_ALL=C sort of the file %.1f ms; reload work / sort = %.2f\n",
+                sorts[sorts.size() / 2], (medianShown - 300) / sorts[sorts.size() / 2]);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << original;
+  }
+  return 0;
+}

@@ -1,0 +1,344 @@
+// Live reload. The window watches Files.list, every section's file and the folders holding
+// them. A file that changed and then stayed quiet is reloaded: its sections are read and
+// ordered again by the start-up's loader on worker threads, and swapped in here on the GUI
+// thread in one step that rebuilds Master and the search index before the old entries are
+// freed, so the grid and a search never see a half-swapped glossary. A changed Files.list is
+// read again: sections whose whole line is unchanged keep their entries and tick, new ones
+// join ticked as the settings file held them at start, gone ones leave.
+//
+// Reloads wait while a modal box is open and while the window closes; a changed Files.list
+// also waits while the settings panel is shown. A newer change of a file that a reload is
+// still reading supersedes it. An error keeps what is loaded and is shown once; nothing is
+// ever written.
+#include "MainU/reload.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+#include "MainU/found_model.h"
+#include "MainU/tmf.h"
+#include "glossary_files/glossary_files.h"
+#include "platform/app_services.h"
+#include "platform/file_watch.h"
+#include "platform/qt_cp1250.h"
+#include "platform_core/error_text.h"
+
+namespace {
+
+constexpr int kQuietMs = 300;
+// Superseded reloads still reading at most; a newer change waits beyond them.
+constexpr size_t kMaxRetired = 2;
+constexpr uint32_t kGone = UINT32_MAX;
+
+bool SameLine(const TTLlist& a, const TTLlist& b) {
+  return a.Label == b.Label && a.Name == b.Name && a.FileName == b.FileName && a.Extra == b.Extra;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+QString ErrorLine(const QString& what, const char* error) {
+  return QString::fromStdString(ErrorBoxText(what.toStdString() + error));
+}
+
+// For each entry of the ordered `before`, its position in the ordered `after` (same Orig and
+// Tran), or kGone.
+std::vector<uint32_t> MapEntries(const TTLitems& before, const TTLitems& after) {
+  std::vector<uint32_t> map(before.size(), kGone);
+  size_t j = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const auto key = std::pair(before.Orig(i), before.Tran(i));
+    while (j < after.size() && std::pair(after.Orig(j), after.Tran(j)) < key) ++j;
+    if (j < after.size() && std::pair(after.Orig(j), after.Tran(j)) == key)
+      map[i] = static_cast<uint32_t>(j);
+  }
+  return map;
+}
+
+// The row of `found` (ascending master positions) that shows `pos`; row 0 when none does.
+int RowOf(const std::vector<uint32_t>& found, uint32_t pos) {
+  const auto at = std::lower_bound(found.begin(), found.end(), pos);
+  return at != found.end() && *at == pos ? static_cast<int>(at - found.begin()) : 0;
+}
+
+}  // namespace
+
+void TMF::StartWatching() {
+  if (Reload) return;
+  Reload = std::make_unique<TReloadState>();
+  Reload->Watch = new TFileWatch(kQuietMs, this);
+  connect(Reload->Watch, &TFileWatch::Settled, this,
+          [this](const std::string& path) { FileSettled(path); });
+  Reload->Retry = new QTimer(this);
+  Reload->Retry->setSingleShot(true);
+  Reload->Retry->setInterval(50);
+  connect(Reload->Retry, &QTimer::timeout, this, [this] { ReloadStep(); });
+  WatchPaths();
+}
+
+bool TMF::ReloadIdle() const {
+  return !Reload || (Reload->Pending.empty() && !Reload->Job && Reload->Retired.empty() &&
+                     Reload->Watch->Unsettled().empty());
+}
+
+void TMF::WatchPaths() {
+  const std::string texts = TextsFolder(ProgramFolder);
+  std::vector<std::string> files{FilesListPath(ProgramFolder)};
+  std::vector<std::string> folders{FolderOf(FolderOf(texts + "x")), FolderOf(texts + "x")};
+  for (const TTLlist& section : Lists) {
+    files.push_back(SectionFilePath(texts, section.FileName));
+    const std::string folder = FolderOf(files.back());
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  Reload->Watch->SetPaths(files, folders);
+}
+
+void TMF::FileSettled(const std::string& path) {
+  Reload->Pending.insert(path);
+  // A newer change of a file still being read: that reload's result would be stale already.
+  if (Reload->Job && Reload->Job->Paths.count(path) && Reload->Job->Loader &&
+      Reload->Retired.size() < kMaxRetired) {
+    Reload->Pending.insert(Reload->Job->Paths.begin(), Reload->Job->Paths.end());
+    Reload->Retired.push_back(std::move(Reload->Job->Loader));
+    Reload->Job.reset();
+  }
+  ReloadStep();
+}
+
+bool TMF::ReloadBlocked() const {
+  return Closed || !isEnabled() || Reload->BoxOpen || QApplication::activeModalWidget() != nullptr;
+}
+
+void TMF::ReloadStep() {
+  if (!Reload) return;
+  std::erase_if(Reload->Retired, [](const std::unique_ptr<TSectionLoader>& loader) {
+    for (size_t j = 0; j < loader->Sources().size(); ++j)
+      if (!loader->Settled(j)) return false;
+    return true;
+  });
+  if (Reload->Job) {
+    TReloadState::TJob& job = *Reload->Job;
+    for (size_t j = 0; job.Loader && j < job.Loader->Sources().size(); ++j)
+      if (!job.Loader->Settled(j)) return;  // its last worker calls again
+    if (ReloadBlocked() || (job.ListRead && !SetP->isHidden())) {
+      Reload->Retry->start();
+      return;
+    }
+    ApplyReload();
+  }
+  if (Reload->Pending.empty()) return;
+  if (ReloadBlocked()) {
+    Reload->Retry->start();
+    return;
+  }
+  // The check list does not change under the user's hands.
+  const std::string list = FilesListPath(ProgramFolder);
+  std::vector<std::string> paths;
+  for (const std::string& path : Reload->Pending)
+    if (path != list || SetP->isHidden()) paths.push_back(path);
+  if (paths.size() < Reload->Pending.size()) Reload->Retry->start();
+  if (paths.empty()) return;
+  for (const std::string& path : paths) Reload->Pending.erase(path);
+  StartReload(paths);
+}
+
+void TMF::StartReload(const std::vector<std::string>& paths) {
+  auto job = std::make_unique<TReloadState::TJob>();
+  job->Paths.insert(paths.begin(), paths.end());
+  const std::string texts = TextsFolder(ProgramFolder);
+  auto changed = [&](const TTLlist& section) {
+    return job->Paths.count(SectionFilePath(texts, section.FileName)) != 0;
+  };
+
+  TTLarray list;
+  if (job->Paths.count(FilesListPath(ProgramFolder))) {
+    try {
+      ReadLines(list, FilesListPath(ProgramFolder), -1);
+      if (list.empty())
+        job->Errors << QStringLiteral(
+            "Seznam souborů Files.list neuvádí žádný soubor s překlady, zůstávají načteny "
+            "dosavadní sekce.");
+      else
+        job->ListRead = true;
+    } catch (const std::exception& e) {
+      job->Errors << ErrorLine(QStringLiteral("Seznam souborů Files.list nelze znovu načíst: "),
+                               e.what());
+    }
+  }
+
+  std::vector<TSectionLoader::TSource> sources;
+  auto load = [&](TReloadState::TPlanned& planned) {
+    planned.Source = static_cast<int>(sources.size());
+    sources.push_back({SectionFilePath(texts, planned.Head.FileName), planned.Head.Name});
+  };
+  if (job->ListRead) {
+    std::vector<bool> taken(Lists.size(), false);
+    for (TTLlist& line : list) {
+      TReloadState::TPlanned planned;
+      planned.Head = std::move(line);
+      for (size_t s = 0; s < Lists.size(); ++s) {
+        if (taken[s] || !SameLine(Lists[s], planned.Head)) continue;
+        taken[s] = true;
+        planned.Old = static_cast<int>(s);
+        break;
+      }
+      if (planned.Old >= 0 && planned.Old < SearchWhere1->count())
+        planned.Ticked = SearchWhere1->item(planned.Old)->checkState() == Qt::Checked;
+      else
+        planned.Ticked = !StoredStates || StoredStates->Read(planned.Head.Name);
+      if (planned.Old < 0 || changed(planned.Head)) load(planned);
+      job->Sections.push_back(std::move(planned));
+    }
+  } else {
+    for (size_t s = 0; s < Lists.size(); ++s) {
+      TReloadState::TPlanned planned;
+      planned.Head = {Lists[s].Label, Lists[s].Name, Lists[s].FileName, Lists[s].Extra, {}};
+      planned.Old = static_cast<int>(s);
+      planned.Ticked = s < MasterEnabled.size() && MasterEnabled[s];
+      if (changed(planned.Head)) load(planned);
+      job->Sections.push_back(std::move(planned));
+    }
+  }
+
+  if (sources.empty() && !job->ListRead) {
+    // Nothing to read (a broken Files.list alone): what is loaded stays as it is.
+    if (!job->Errors.isEmpty()) {
+      Reload->BoxOpen = true;
+      Services.ShowError(job->Errors.join(QLatin1Char('\n')));
+      Reload->BoxOpen = false;
+    }
+    ReloadStep();
+    return;
+  }
+  if (!sources.empty()) {
+    // Each section done, on a worker: look again on this thread.
+    job->Loader = std::make_unique<TSectionLoader>(std::move(sources), 0, [this](size_t) {
+      QMetaObject::invokeMethod(
+          this, [this] { ReloadStep(); }, Qt::QueuedConnection);
+    });
+  }
+  Reload->Job = std::move(job);
+  ReloadStep();
+}
+
+void TMF::ApplyReload() {
+  const std::unique_ptr<TReloadState::TJob> job = std::move(Reload->Job);
+
+  // What the grid shows, as entries of the sections before the swap.
+  const std::vector<uint32_t>& shown = Model->Found();
+  const bool emptyRow = shown.empty() && Model->rowCount() == 1;
+  std::vector<TItemRef> shownRefs;
+  shownRefs.reserve(shown.size());
+  for (const uint32_t pos : shown) shownRefs.push_back(Master.Ref(pos));
+  const int row = CurrentRow();
+  std::optional<TItemRef> currentRef;
+  if (row >= 0 && static_cast<size_t>(row) < shownRefs.size()) currentRef = shownRefs[row];
+
+  // The old sections stay alive, unused, until the grid shows the new master list.
+  TTLarray old = std::move(Lists);
+  Lists = TTLarray();
+  Lists.reserve(job->Sections.size());
+  QStringList errors = job->Errors;
+  std::vector<bool> enabled;
+  std::vector<int> oldToNew(old.size(), -1);
+  std::vector<std::vector<uint32_t>> entryMap(old.size());
+  std::vector<bool> remapped(old.size(), false);
+  std::vector<size_t> reloaded;
+  for (size_t i = 0; i < job->Sections.size(); ++i) {
+    TReloadState::TPlanned& planned = job->Sections[i];
+    TTLlist section = std::move(planned.Head);
+    bool loaded = false;
+    if (planned.Source >= 0) {
+      try {
+        section.Items = job->Loader->Take(static_cast<size_t>(planned.Source));
+        loaded = true;
+      } catch (const std::exception& e) {
+        errors << ErrorLine(QStringLiteral("Soubor s překlady sekce '") +
+                                Cp1250ToQString(section.Name) +
+                                QStringLiteral("' nelze znovu načíst: "),
+                            e.what());
+      }
+    }
+    if (planned.Old >= 0) {
+      const auto s = static_cast<size_t>(planned.Old);
+      oldToNew[s] = static_cast<int>(i);
+      if (loaded) {
+        entryMap[s] = MapEntries(old[s].Items, section.Items);
+        remapped[s] = true;
+        reloaded.push_back(i);
+      } else {
+        section.Items = std::move(old[s].Items);
+      }
+    } else if (!loaded) {
+      section.Items.Reset(section.Name);
+    }
+    Lists.push_back(std::move(section));
+    enabled.push_back(planned.Ticked);
+  }
+  if (job->ListRead) {
+    SearchWhere1->clear();
+    for (size_t i = 0; i < Lists.size(); ++i) AddSectionItem(Lists[i], enabled[i]);
+  }
+  for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
+  // One section's new entries go into the master list in one pass; anything more is built
+  // again (the old master list's refs to other changed sections would read their new entries).
+  if (!job->ListRead && reloaded.size() == 1)
+    Master = ReplaceSection(Master, Lists, reloaded.front(), enabled[reloaded.front()]);
+  else
+    Master = BuildMaster(Lists, enabled);
+  Index.SetMaster(Master);
+  MasterEnabled = enabled;
+
+  // Where each entry of the old sections stands in the new master list.
+  std::vector<std::vector<uint32_t>> posOf(Lists.size());
+  for (size_t i = 0; i < Lists.size(); ++i) posOf[i].assign(Lists[i].Items.size(), kGone);
+  for (size_t p = 0; p < Master.size(); ++p)
+    posOf[Master.Ref(p).Section][Master.Ref(p).Item] = static_cast<uint32_t>(p);
+  auto newPos = [&](const TItemRef& ref) {
+    const int s = oldToNew[ref.Section];
+    if (s < 0) return kGone;
+    const uint32_t item = remapped[ref.Section] ? entryMap[ref.Section][ref.Item] : ref.Item;
+    return item == kGone ? kGone : posOf[static_cast<size_t>(s)][item];
+  };
+  const uint32_t currentPos = currentRef ? newPos(*currentRef) : kGone;
+
+  if (ForSearch->font().bold()) {
+    // The last search, again: its exact matches as SearchClick selects them, but nothing goes
+    // to the clipboard (nobody asked for a copy).
+    TSearchResult result = Index.Search(QueryText(), CurrentOptions());
+    if (result.Found.empty()) {
+      ShowEmptyRow();
+    } else {
+      Model->ShowFound(std::move(result.Found));
+      MakeCurrent(result.Exact.empty() ? RowOf(Model->Found(), currentPos)
+                                       : static_cast<int>(result.Exact.back()));
+    }
+  } else if (!emptyRow) {
+    // The box was edited since: no search; the rows shown stay, as far as they still exist.
+    std::vector<uint32_t> rows;
+    rows.reserve(shownRefs.size());
+    for (const TItemRef& ref : shownRefs)
+      if (const uint32_t pos = newPos(ref); pos != kGone) rows.push_back(pos);
+    Model->ShowFound(std::move(rows));
+    if (Model->rowCount() > 0) MakeCurrent(RowOf(Model->Found(), currentPos));
+  }
+  old.clear();
+
+  WatchPaths();
+  if (!errors.isEmpty()) {
+    Reload->BoxOpen = true;
+    Services.ShowError(errors.join(QLatin1Char('\n')));
+    Reload->BoxOpen = false;
+  }
+  if (!Reload->Pending.empty()) Reload->Retry->start();
+}

@@ -1,0 +1,337 @@
+// The window following its files while it runs: a section file edited, replaced by rename,
+// deleted and mended, Files.list adding and removing sections, the waits for a modal box and
+// for the settings panel, a file rewritten without pause, the Texts folder deleted and made
+// again, and the grid's menu that opens a row's section file.
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "support/window_fixture.h"
+
+namespace {
+
+// The section check list: (item text, ticked) per item.
+std::vector<std::pair<QString, bool>> CheckList(const TMF& window) {
+  std::vector<std::pair<QString, bool>> items;
+  for (int i = 0; i < window.SearchWhere1->count(); ++i)
+    items.emplace_back(window.SearchWhere1->item(i)->text(),
+                       window.SearchWhere1->item(i)->checkState() == Qt::Checked);
+  return items;
+}
+
+bool HasRow(const TMF& window, const char* orig, const char* tran) {
+  for (const auto& row : GridRows(window))
+    if (row[0] == Cp(orig) && row[1] == Cp(tran)) return true;
+  return false;
+}
+
+// The row shown as current: (Orig, Tran, Sect).
+std::vector<std::string> CurrentEntry(const TMF& window) {
+  const int row = window.CurrentRow();
+  if (row < 0 || static_cast<size_t>(row) >= window.Found().size()) return {};
+  return GridRows(window)[static_cast<size_t>(row)];
+}
+
+void Search(TMF& window, const char* query) {
+  window.SetQueryText(Cp(query));
+  window.SearchClick();
+}
+
+// Waits for the reload of a change made just now: quiet time, reading, swap.
+bool WaitIdle(TMF& window, int ms = 5000) {
+  QTest::qWait(50);
+  return QTest::qWaitFor([&] { return window.ReloadIdle(); }, ms);
+}
+
+}  // namespace
+
+class TmfReloadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    Folder = std::make_unique<TProgramFolder>();
+    Folder->WriteGlossary();
+    Services = std::make_unique<TScriptedServices>();
+  }
+  void cleanup() {
+    Window.reset();
+    Services.reset();
+    Folder.reset();
+  }
+
+  void editedFileRunsTheLastSearchAgainWithoutCopying();
+  void editedBoxKeepsItsRowsAndRow();
+  void fileReplacedByRenameStaysWatched();
+  void brokenFileKeepsEntriesThenMends();
+  void filesListAddsAndRemovesSections();
+  void filesListWaitsForThePanel();
+  void modalBoxHoldsReloads();
+  void fileRewrittenWithoutPauseReloadsOnce();
+  void textsFolderDeletedAndMadeAgain();
+  void gridMenuOpensTheRowsSectionFile();
+
+ private:
+  void Start() {
+    Window = StartWindow(*Folder, *Services);
+    QVERIFY(Window->isEnabled());
+  }
+
+  std::unique_ptr<TProgramFolder> Folder;
+  std::unique_ptr<TScriptedServices> Services;
+  std::unique_ptr<TMF> Window;
+};
+
+void TmfReloadTest::editedFileRunsTheLastSearchAgainWithoutCopying() {
+  Start();
+  Window->TheList->setColumnWidth(0, 210);
+  Search(*Window, "sword");
+  QVERIFY(Window->ForSearch->font().bold());
+  Services->Board.Puts.clear();
+
+  Folder->Write("Texts/spells.txt",
+                "Fireball\tOhnivá koule\r\nSword\tKouzelný meč\r\nHeal\tLéčení\r\n"
+                "Swords\tMeče\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(HasRow(*Window, "Swords", "Meče"));
+  // The exact-match rule of a search: the last exact match is current; nothing was copied.
+  QCOMPARE(CurrentEntry(*Window),
+           (std::vector<std::string>{"sword", Cp("meč malý"), Cp("Předměty")}));
+  QVERIFY(Services->Board.Puts.empty());
+  QVERIFY(Window->ForSearch->font().bold());
+  QCOMPARE(Window->QueryText(), std::string("sword"));
+  QCOMPARE(Window->TheList->columnWidth(0), 210);
+  QVERIFY(Services->Errors.empty());
+  // Nothing is ever written by a reload.
+  QVERIFY(!Folder->Exists("trelvana.ini"));
+}
+
+void TmfReloadTest::editedBoxKeepsItsRowsAndRow() {
+  Start();
+  Search(*Window, "s");  // no exact match
+  Window->TheList->setCurrentIndex(Window->TheList->model()->index(1, 0));
+  const std::vector<std::string> current = CurrentEntry(*Window);
+  QCOMPARE(current[0], std::string("Shield"));
+  Window->SetQueryText("sw");  // edited: normal font
+  QVERIFY(!Window->ForSearch->font().bold());
+
+  // Fire sword goes, a new matching line comes; the grid is not searched again.
+  Folder->Write("Texts/items.txt",
+                "Sword\tMeč\r\nShield\tŠtít\r\nsword\tmeč malý\r\nSpear\tKopí\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(!HasRow(*Window, "Fire sword", "Ohnivý meč"));
+  QVERIFY(!HasRow(*Window, "Spear", "Kopí"));
+  QVERIFY(HasRow(*Window, "Shield", "Štít"));
+  QCOMPARE(CurrentEntry(*Window), current);
+  QVERIFY(!Window->ForSearch->font().bold());
+
+  // The next search shows the new line.
+  Search(*Window, "sp");
+  QVERIFY(HasRow(*Window, "Spear", "Kopí"));
+}
+
+void TmfReloadTest::fileReplacedByRenameStaysWatched() {
+  Start();
+  Search(*Window, "axe");
+  // As editors save: a new file beside it, renamed over it.
+  Folder->Write("Texts/items.tmp", "Axe\tSekera\r\n");
+  QVERIFY(std::rename((Folder->Path() + "Texts/items.tmp").c_str(),
+                      (Folder->Path() + "Texts/items.txt").c_str()) == 0);
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(GridRows(*Window),
+           (std::vector<std::vector<std::string>>{{"Axe", "Sekera", Cp("Předměty")}}));
+  // The replaced file is watched itself: a later edit in place is seen too.
+  Folder->Write("Texts/items.txt", "Axe\tSekera\r\nBattle axe\tBitevní sekera\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(HasRow(*Window, "Battle axe", "Bitevní sekera"));
+  QVERIFY(Services->Errors.empty());
+}
+
+void TmfReloadTest::brokenFileKeepsEntriesThenMends() {
+  Start();
+  Search(*Window, "sword");
+  const auto before = GridRows(*Window);
+  const struct {
+    const char* What;
+    std::function<void()> Break;
+    QString Error;
+  } cases[] = {
+      {"deleted", [&] { std::filesystem::remove(Folder->Path() + "Texts/items.txt"); },
+       QStringLiteral("Soubor s překlady sekce 'Předměty' nelze znovu načíst: File not found.")},
+      {"a folder in its place",
+       [&] { std::filesystem::create_directory(Folder->Path() + "Texts/items.txt"); },
+       QStringLiteral("Soubor s překlady sekce 'Předměty' nelze znovu načíst: File access "
+                      "denied.")},
+  };
+  for (const auto& c : cases) {
+    Services->Errors.clear();
+    c.Break();
+    QVERIFY2(WaitIdle(*Window), c.What);
+    QCOMPARE(Services->Errors, std::vector<QString>{c.Error});
+    QCOMPARE(GridRows(*Window), before);
+    // Shown once: nothing further changes, nothing is shown again.
+    QTest::qWait(400);
+    QCOMPARE(Services->Errors.size(), size_t{1});
+  }
+  // Mended: the next change loads it.
+  std::filesystem::remove(Folder->Path() + "Texts/items.txt");
+  QVERIFY(WaitIdle(*Window));
+  Services->Errors.clear();
+  Folder->Write("Texts/items.txt", "Sword\tNový meč\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(Services->Errors.empty());
+  QVERIFY(HasRow(*Window, "Sword", "Nový meč"));
+  QVERIFY(!HasRow(*Window, "Sword", "Meč"));
+  QVERIFY(!Services->Terminated);
+}
+
+void TmfReloadTest::filesListAddsAndRemovesSections() {
+  Folder->Write("trelvana.ini", "[Options]\r\nNové=0\r\nKouzla=1\r\n");
+  Start();
+  // Předměty unticked by the user, applied.
+  Window->SettingsClick();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SetOKClick();
+  // The settings file changes meanwhile: its state at start counts.
+  Folder->Write("trelvana.ini", "[Options]\r\nNové=1\r\nDalší=0\r\n");
+  Search(*Window, "e");
+
+  Folder->Write("Texts/new.txt", "Elixir\tElixír\r\n");
+  Folder->Write("Texts/more.txt", "Ether\tÉter\r\n");
+  Folder->Write("Texts/Files.list",
+                "Předměty a výbava\tPředměty\titems.txt\r\n"
+                "Nové věci\tNové\tnew.txt\r\n"
+                "Další\tDalší\tmore.txt\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(CheckList(*Window), (std::vector<std::pair<QString, bool>>{
+                                   {QStringLiteral("Předměty    (Předměty a výbava)"), false},
+                                   {QStringLiteral("Nové    (Nové věci)"), false},
+                                   {QStringLiteral("Další    (Další)"), true}}));
+  QCOMPARE(GridRows(*Window),
+           (std::vector<std::vector<std::string>>{{"Ether", Cp("Éter"), Cp("Další")}}));
+  // The unchanged line kept its entries: ticking it brings them back without a reload.
+  Window->SettingsClick();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Checked);
+  Window->SetOKClick();
+  QVERIFY(HasRow(*Window, "Shield", "Štít"));
+  QVERIFY(Services->Errors.empty());
+}
+
+void TmfReloadTest::filesListWaitsForThePanel() {
+  Start();
+  Window->SettingsClick();
+  Window->SearchWhere1->item(1)->setCheckState(Qt::Unchecked);
+  Folder->Write("Texts/Files.list", "Předměty a výbava\tPředměty\titems.txt\r\n");
+  // A section file is reloaded at once, over the sections as last applied.
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTest::qWait(800);
+  QCOMPARE(Window->SearchWhere1->count(), 2);
+  QVERIFY(Window->SearchWhere1->item(1)->checkState() == Qt::Unchecked);
+  Window->SetQueryText({});
+  Window->SearchClick();
+  QVERIFY(HasRow(*Window, "Frost", "Mráz"));
+  QVERIFY(!Window->ReloadIdle());
+
+  Window->SetOKClick();
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(CheckList(*Window), (std::vector<std::pair<QString, bool>>{
+                                   {QStringLiteral("Předměty    (Předměty a výbava)"), true}}));
+  QVERIFY(!HasRow(*Window, "Frost", "Mráz"));
+}
+
+void TmfReloadTest::modalBoxHoldsReloads() {
+  Start();
+  Search(*Window, "frost");
+  QDialog box;
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTest::qWait(800);
+  QCOMPARE(Window->Found().size(), size_t{0});
+  box.hide();
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(HasRow(*Window, "Frost", "Mráz"));
+}
+
+void TmfReloadTest::fileRewrittenWithoutPauseReloadsOnce() {
+  Start();
+  Search(*Window, "frost");
+  QSignalSpy resets(Window->TheList->model(), &QAbstractItemModel::modelReset);
+  // 100 rewrites a second for 1.5 s: never quiet, so no reload until the writing stops.
+  for (int i = 0; i < 150; ++i) {
+    Folder->Write("Texts/spells.txt", ("Frost\tMráz " + std::to_string(i) + "\r\n").c_str());
+    QTest::qWait(10);
+  }
+  QCOMPARE(resets.count(), 0);
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(resets.count(), 1);
+  QVERIFY(HasRow(*Window, "Frost", "Mráz 149"));
+}
+
+void TmfReloadTest::textsFolderDeletedAndMadeAgain() {
+  Start();
+  Search(*Window, "sword");
+  const auto before = GridRows(*Window);
+  std::filesystem::remove_all(Folder->Path() + "Texts");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(!Services->Errors.empty());
+  QCOMPARE(GridRows(*Window), before);
+  Services->Errors.clear();
+
+  Folder->WriteGlossary();
+  Folder->Write("Texts/spells.txt", "Sword\tMagický meč\r\n");
+  QVERIFY(WaitIdle(*Window));
+  QVERIFY(Services->Errors.empty());
+  QVERIFY(HasRow(*Window, "Sword", "Magický meč"));
+  QVERIFY(HasRow(*Window, "Fire sword", "Ohnivý meč"));
+  QCOMPARE(Window->SearchWhere1->count(), 2);
+}
+
+void TmfReloadTest::gridMenuOpensTheRowsSectionFile() {
+  Start();
+  std::vector<QUrl> opened;
+  Window->SectionFileOpener = [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
+  Search(*Window, "heal");
+  QCOMPARE(Window->CurrentRow(), 0);
+  const QRect cell = Window->TheList->visualRect(Window->TheList->model()->index(0, 0));
+  // A right click as the window system delivers it: the press, then the context menu event.
+  QTest::mousePress(Window->TheList->viewport(), Qt::RightButton, {}, cell.center());
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                          Window->TheList->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(Window->TheList->viewport(), &click);
+  QTRY_VERIFY(Window->GridMenu->isVisible());
+  QVERIFY(Window->GridOpenSection->isEnabled());
+  Window->GridOpenSection->trigger();
+  Window->GridMenu->hide();
+  QCOMPARE(opened, std::vector<QUrl>{QUrl::fromLocalFile(
+                       QString::fromStdString(Folder->Path() + "Texts/spells.txt"))});
+
+  // Nothing found: the empty row has no section; Shift+F10 opens the menu too.
+  Search(*Window, "nothing here");
+  Window->TheList->setFocus();
+  QTest::keyClick(Window->TheList, Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(Window->GridMenu->isVisible());
+  QVERIFY(!Window->GridOpenSection->isEnabled());
+  Window->GridMenu->hide();
+  Window->GridOpenSectionClick();
+  QCOMPARE(opened.size(), size_t{1});
+}
+
+QTEST_MAIN(TmfReloadTest)
+#include "tmf_reload_test.moc"
