@@ -1,15 +1,16 @@
 // The program entry: the application titled "Trelvana", its one main window MF over the
 // program folder (portable or the user's own, see program_folder.h), and the message loop.
-// Only --version and --help are read; other arguments are ignored and Qt is handed none.
+// The arguments are read first (cli/command_line.h): --help, --version and the lookups end
+// there, before any Qt application exists; Qt is handed none of them.
 #include <QApplication>
 
-#include <cstdio>
+#include <optional>
 
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "app/desktop_life.h"
-#include "app/info_options.h"
 #include "app/program_folder.h"
+#include "cli/command_line.h"
 #include "platform/app_services.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "platform/qt_app_services.h"
@@ -21,11 +22,8 @@
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
   const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
-  if (const auto text = InfoOptionText(argc, argv, env)) {
-    std::fputs(text->c_str(), stdout);
-    return 0;
-  }
 
   // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
   int qtArgc = 1;
