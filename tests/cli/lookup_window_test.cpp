@@ -221,7 +221,7 @@ TEST(LookupMatchesTheWindow, StdinQueries) {
   const std::string ini = fx.Root / "none.ini";
   // A bad line is told and the loop goes on; a NUL ends a query as it ends a clipboard text;
   // the last line needs no line end.
-  const char lines[] = "sword\r\n\xC8as\n\xC4\x8Das\r\n\nheal\0junk\n";
+  const char lines[] = "sword\r\n\310as\n\304\215as\r\n\nheal\0junk\n";  // octal: Č, č
   const std::string input = std::string(lines, sizeof lines - 1) + "shield";
   const TCliRun cli = RunCli({"--stdin"}, fx.Folder, ini, input);
   EXPECT_EQ(cli.Status, 0);
