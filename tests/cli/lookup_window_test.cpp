@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -288,6 +291,40 @@ TEST(LookupMatchesTheWindow, ErrorsAreTheWindowsBoxes) {
   const TCliRun notUtf8 = RunCli({"--find", "\xff"}, fx.Folder, ini);
   EXPECT_EQ(notUtf8.Status, 2);
   EXPECT_NE(notUtf8.Err.find("UTF-8"), std::string::npos) << notUtf8.Err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookupJson, ParsesAndKeepsTheCzechLetters) {
+  const TFixture fx;
+  const std::string ini = fx.Root / "none.ini";
+  const TCliRun run = RunCli({"--stdin", "--json", "--source"}, fx.Folder, ini, "Čas\n\xff\n");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const size_t lf = run.Out.find('\n');
+  ASSERT_EQ(run.Out.find('\n', lf + 1), run.Out.size() - 1) << run.Out;
+  QJsonParseError error;
+  const QJsonObject first =
+      QJsonDocument::fromJson(QByteArray::fromStdString(run.Out.substr(0, lf)), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out;
+  EXPECT_EQ(first["query"].toString(), QStringLiteral("Čas"));
+  EXPECT_EQ(first["normal"].toString(), QStringLiteral("čAS"));
+  EXPECT_EQ(first["options"]["source"].toBool(), true);
+  EXPECT_EQ(first["options"]["translation"].toBool(), false);
+  EXPECT_EQ(first["options"]["mode"].toString(), QStringLiteral("contains"));
+  EXPECT_EQ(first["options"]["sections"].toArray(),
+            (QJsonArray{QStringLiteral("Předměty"), QStringLiteral("Kouzla")}));
+  const QJsonArray entries = first["entries"].toArray();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].toObject(), (QJsonObject{{"source", QStringLiteral("čas")},
+                                                {"translation", QStringLiteral("doba")},
+                                                {"section", QStringLiteral("Předměty")},
+                                                {"exact", true}}));
+  const QJsonObject bad =
+      QJsonDocument::fromJson(QByteArray::fromStdString(run.Out.substr(lf + 1))).object();
+  EXPECT_EQ(bad["line"].toInt(), 2);
+  EXPECT_TRUE(bad["error"].toString().contains(QStringLiteral("UTF-8")));
 }
 
 }  // namespace
