@@ -26,14 +26,24 @@
 
 namespace {
 
-void NeedApplication() {
-  static int argc = 1;
-  static char name[] = "lookup_window_test";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
+// One offscreen application for the whole program, deleted before it ends so that nothing
+// it holds counts as a leak.
+class TQtEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App = std::make_unique<QApplication>(Argc, Argv);
+  }
+  void TearDown() override { App.reset(); }
+
+ private:
+  int Argc = 1;
+  char Name[19] = "lookup_window_test";
+  char* Argv[2] = {Name, nullptr};
+  std::unique_ptr<QApplication> App;
+};
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 // Two sections; "sword" has three exact matches, "čas" one, and one term begins with blanks.
 struct TFixture {
@@ -90,7 +100,6 @@ struct TWindowResult {
 
 std::unique_ptr<TMF> StartWindow(const std::string& folder, const std::string& ini,
                                  TScriptedServices& services) {
-  NeedApplication();
   auto window = std::make_unique<TMF>(folder, services, ini);
   window->StartTimer->setInterval(1);
   window->show();
