@@ -707,14 +707,17 @@ case_box_caption() {
     fail "no window titled exactly 'Chyba při načítání překladů'"
 }
 
-# Qt's own options on the command line do nothing: the program reads no arguments.
+# Qt's own options on the command line are unknown options: the usage line and status 2,
+# and no window; the program alone reads its arguments.
 case_qt_options_ignored() {
   settings_at_100
   start_app -qwindowtitle Other -reverse -stylesheet "$work/none.qss"
-  wait_started || return
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 2 ] || fail "unknown options gave status $status, not 2"
+  grep -q '^Usage: trelvana' "$work/app.log" || fail "unknown options gave no usage line"
   ! "$X_HELPER" find Other >/dev/null || fail "Qt took -qwindowtitle from the command line"
-  expect_no_error_box
-  close_app
 }
 
 # Starts openbox on the server and waits until it manages windows.
