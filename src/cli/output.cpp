@@ -8,21 +8,26 @@
 
 void TOutput::PutCp1250(std::string_view text) {
   if (Failed()) return;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      Buffer.push_back(c);
-      continue;
-    }
-    const char32_t code = cp1250::ToUnicode(byte);
+  // Terms are mostly ASCII: copy its runs whole, convert only the bytes above 127.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
+    Buffer.append(text.data() + at, run - at);
+    if (run == text.size()) break;
+    const char32_t code = cp1250::ToUnicode(static_cast<uint8_t>(text[run]));
     // Every Windows-1250 character lies below U+10000: two or three UTF-8 bytes.
+    char bytes[3];
+    size_t length = 0;
     if (code < 0x800) {
-      Buffer.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      bytes[length++] = static_cast<char>(0xC0 | (code >> 6));
     } else {
-      Buffer.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      Buffer.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      bytes[length++] = static_cast<char>(0xE0 | (code >> 12));
+      bytes[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     }
-    Buffer.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    bytes[length++] = static_cast<char>(0x80 | (code & 0x3F));
+    Buffer.append(bytes, length);
+    at = run + 1;
   }
   if (Fd >= 0 && Buffer.size() >= kFlushBytes) Flush();
 }
