@@ -49,6 +49,18 @@ double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
+// Windows of a program that is ending vanish while the tree is walked: such errors mean "not
+// there any more", not a reason to end (Xlib's default handler would exit).
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      error->error_code == BadMatch)
+    return 0;
+  char text[256];
+  XGetErrorText(error->display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "x_helper: X error: %s\n", text);
+  std::exit(2);
+}
+
 struct TWindow {
   Window Id = 0;
   int X = 0, Y = 0, W = 0, H = 0;
@@ -61,6 +73,7 @@ class TX {
       std::fprintf(stderr, "x_helper: cannot open display\n");
       std::exit(2);
     }
+    XSetErrorHandler(IgnoreVanishedWindows);
     Root = DefaultRootWindow(Dpy);
     Clipboard = Intern("CLIPBOARD");
     Targets = Intern("TARGETS");
