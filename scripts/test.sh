@@ -19,7 +19,7 @@ fuzz_pid=$!
 echo "== Release build"
 bash scripts/build.sh build || status=1
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_BENCH=OFF || status=1
+bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF || status=1
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
 asan_out=$(mktemp)
