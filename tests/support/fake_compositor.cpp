@@ -74,6 +74,7 @@ struct TFakeCompositor::TServer {
   wl_display* Display = nullptr;
   wl_event_loop* Loop = nullptr;
   int WakeFd = -1;
+  wl_event_source* Wake = nullptr;
   std::mutex Mutex;
   std::deque<std::function<void()>> Jobs;
   bool Running = true;
@@ -290,8 +291,8 @@ TFakeCompositor::TFakeCompositor(TGlobals globals) : Server(std::make_unique<TSe
   Server->Display = wl_display_create();
   Server->Loop = wl_display_get_event_loop(Server->Display);
   Server->WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  wl_event_loop_add_fd(Server->Loop, Server->WakeFd, WL_EVENT_READABLE, &TServer::OnWake,
-                       Server.get());
+  Server->Wake = wl_event_loop_add_fd(Server->Loop, Server->WakeFd, WL_EVENT_READABLE,
+                                      &TServer::OnWake, Server.get());
   Server->Seat =
       wl_global_create(Server->Display, &wl_seat_interface, 1, nullptr, &TServer::BindSeat);
   if (globals.Ext)
@@ -309,6 +310,7 @@ TFakeCompositor::~TFakeCompositor() {
   Server->Thread.join();
   for (std::thread& writer : Server->Writers) writer.join();
   wl_display_destroy_clients(Server->Display);
+  wl_event_source_remove(Server->Wake);
   wl_display_destroy(Server->Display);
   close(Server->WakeFd);
   gServer = nullptr;
