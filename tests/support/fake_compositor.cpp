@@ -160,9 +160,6 @@ struct TFakeCompositor::TServer {
   }
 
   static void* Of(wl_resource* resource) { return wl_resource_get_user_data(resource); }
-  static TServer* Self(wl_resource* resource) {
-    return static_cast<TServer*>(wl_resource_get_user_data(resource));
-  }
 
   // The offer's owner is asked to write it: a client's source through `send`, another
   // program's data by a writer of ours.
@@ -181,7 +178,7 @@ struct TFakeCompositor::TServer {
 
 namespace {
 
-// The one compositor of the process; the offer's requests find it here.
+// The one compositor of the process; the requests on its objects find it here.
 TFakeCompositor::TServer* gServer = nullptr;
 
 const struct wl_seat_interface kSeatImpl = {
