@@ -36,6 +36,9 @@ as_user() { (exec_as_user "$@"); }
 give_work_to_user() { [ ${#wayland_user[@]} -eq 0 ] || chown -R 65534:65534 "$work"; }
 
 start_wayland_desktop() {
+  # Under the sanitizers: full stacks, so the suppressions of Qt's Wayland platform and Mesa's
+  # EGL (tests/sanitizers/lsan.supp) can tell their blocks from ours.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   mkdir -p "$runtime"
   chmod 700 "$runtime"
   chmod 755 "$work"
