@@ -84,6 +84,6 @@ bool TMF::TheListKeyDown(QKeyEvent* event) {
       break;
   }
   if (!action) return false;
-  Handle(action);
+  RunAsHandler(action);
   return true;
 }

@@ -33,7 +33,7 @@ constexpr int kMinWidth = 250;
 constexpr int kMinHeight = 200;
 
 // The section check list's rows are 13 pixels high.
-class TItemHeight13 final : public QStyledItemDelegate {
+class TCheckListRowHeight final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -85,8 +85,8 @@ void TMF::BuildSettingsPanel() {
   SearchWhat2 = MakeButton<QCheckBox>(SearchWhat, "SearchWhat2",
                                       QStringLiteral("v přeložených názvech"), true);
   Anchors->Place(SearchWhat2, {153, 16, 144, 14}, akLeftTop, kRowBoxDesign);
-  connect(SearchWhat1, &QCheckBox::toggled, this, [this] { Handle(&TMF::SearchWhat1Click); });
-  connect(SearchWhat2, &QCheckBox::toggled, this, [this] { Handle(&TMF::SearchWhat2Click); });
+  connect(SearchWhat1, &QCheckBox::toggled, this, [this] { RunAsHandler(&TMF::SearchWhat1Click); });
+  connect(SearchWhat2, &QCheckBox::toggled, this, [this] { RunAsHandler(&TMF::SearchWhat2Click); });
 
   SearchHow =
       MakeGroup(SetIP, "SearchHow", QStringLiteral(" Jak se bude vyhledávat: "), groupStyle);
@@ -103,7 +103,7 @@ void TMF::BuildSettingsPanel() {
   Anchors->Place(SearchWhere, {10, 82, 314, 83}, akAll, kSetIPDesign);
   SearchWhere1 = new QListWidget(SearchWhere);
   SearchWhere1->setObjectName(QStringLiteral("SearchWhere1"));
-  SearchWhere1->setItemDelegate(new TItemHeight13(SearchWhere1));
+  SearchWhere1->setItemDelegate(new TCheckListRowHeight(SearchWhere1));
   SearchWhere1->setContextMenuPolicy(Qt::CustomContextMenu);
   SearchWhere1->installEventFilter(this);
   Anchors->Place(SearchWhere1, {16, 16, 281, 61}, akAll, kSearchWhereDesign);
@@ -116,9 +116,9 @@ void TMF::BuildSettingsPanel() {
   SWMnone->setObjectName(QStringLiteral("SWMnone"));
   SWMinvert = SWmenu->addAction(QStringLiteral("Otočit označení"));
   SWMinvert->setObjectName(QStringLiteral("SWMinvert"));
-  connect(SWMall, &QAction::triggered, this, [this] { Handle(&TMF::SWMallClick); });
-  connect(SWMnone, &QAction::triggered, this, [this] { Handle(&TMF::SWMnoneClick); });
-  connect(SWMinvert, &QAction::triggered, this, [this] { Handle(&TMF::SWMinvertClick); });
+  connect(SWMall, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMallClick); });
+  connect(SWMnone, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMnoneClick); });
+  connect(SWMinvert, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMinvertClick); });
   connect(SearchWhere1, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { SWmenu->popup(SearchWhere1->viewport()->mapToGlobal(at)); });
 
@@ -135,7 +135,7 @@ void TMF::BuildSettingsPanel() {
   SetOK = new QPushButton(QStringLiteral("Potvrdit nastavení"), SetIP);
   SetOK->setObjectName(QStringLiteral("SetOK"));
   Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
-  connect(SetOK, &QPushButton::clicked, this, [this] { Handle(&TMF::SetOKClick); });
+  connect(SetOK, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SetOKClick); });
   EnterClicksButton(SetOK);
 }
 

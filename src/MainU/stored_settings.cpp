@@ -22,29 +22,31 @@ constexpr int kMaxColumnWidth = 100000;
 // The window's controls as the settings file's reads set them.
 class TMF::TWindowSettings final : public TSettingsControls {
  public:
-  explicit TWindowSettings(TMF& window) : W(window) {}
+  explicit TWindowSettings(TMF& window) : Window(window) {}
 
-  bool SearchWhat1() const override { return W.SearchWhat1->isChecked(); }
-  void SetSearchWhat1(bool checked) override { W.SearchWhat1->setChecked(checked); }
-  bool SearchWhat2() const override { return W.SearchWhat2->isChecked(); }
-  void SetSearchWhat2(bool checked) override { W.SearchWhat2->setChecked(checked); }
-  bool SearchHow2() const override { return W.SearchHow2->isChecked(); }
-  void SetSearchHow1(bool checked) override { W.SearchHow1->setChecked(checked); }
-  void SetSearchHow2(bool checked) override { W.SearchHow2->setChecked(checked); }
-  bool ClipConn1() const override { return W.ClipConn1->isChecked(); }
-  void SetClipConn1(bool checked) override { W.ClipConn1->setChecked(checked); }
-  bool ClipConn2() const override { return W.ClipConn2->isChecked(); }
-  void SetClipConn2(bool checked) override { W.ClipConn2->setChecked(checked); }
-  TRect WindowBounds() const override { return W.FrameBounds(); }
-  void SetRestoreBounds(const TRect& bounds) override { W.RestoreBounds = bounds; }
-  void MaximizeWindow() override { W.setWindowState(W.windowState() | Qt::WindowMaximized); }
-  int ColumnWidth(int column) const override { return W.TheList->columnWidth(column); }
+  bool SearchWhat1() const override { return Window.SearchWhat1->isChecked(); }
+  void SetSearchWhat1(bool checked) override { Window.SearchWhat1->setChecked(checked); }
+  bool SearchWhat2() const override { return Window.SearchWhat2->isChecked(); }
+  void SetSearchWhat2(bool checked) override { Window.SearchWhat2->setChecked(checked); }
+  bool SearchHow2() const override { return Window.SearchHow2->isChecked(); }
+  void SetSearchHow1(bool checked) override { Window.SearchHow1->setChecked(checked); }
+  void SetSearchHow2(bool checked) override { Window.SearchHow2->setChecked(checked); }
+  bool ClipConn1() const override { return Window.ClipConn1->isChecked(); }
+  void SetClipConn1(bool checked) override { Window.ClipConn1->setChecked(checked); }
+  bool ClipConn2() const override { return Window.ClipConn2->isChecked(); }
+  void SetClipConn2(bool checked) override { Window.ClipConn2->setChecked(checked); }
+  TRect WindowBounds() const override { return Window.FrameBounds(); }
+  void SetRestoreBounds(const TRect& bounds) override { Window.RestoreBounds = bounds; }
+  void MaximizeWindow() override {
+    Window.setWindowState(Window.windowState() | Qt::WindowMaximized);
+  }
+  int ColumnWidth(int column) const override { return Window.TheList->columnWidth(column); }
   void SetColumnWidth(int column, int width) override {
-    W.TheList->setColumnWidth(column, std::clamp(width, 0, kMaxColumnWidth));
+    Window.TheList->setColumnWidth(column, std::clamp(width, 0, kMaxColumnWidth));
   }
 
  private:
-  TMF& W;
+  TMF& Window;
 };
 
 void TMF::ApplySettings() {
@@ -53,7 +55,7 @@ void TMF::ApplySettings() {
 }
 
 void TMF::FormClose() {
-  if (!SetP->isHidden()) Handle(&TMF::SetOKClick);
+  if (!SetP->isHidden()) RunAsHandler(&TMF::SetOKClick);
   // A failed save is shown and the window still closes; the old file stays as it was.
   SaveFailed = !RunGuarded([this] { SaveSettings(IniPath, SettingsToSave()); });
 }

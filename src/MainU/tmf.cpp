@@ -79,7 +79,7 @@ void TMF::SetTabOrder() {
   }
 }
 
-void TMF::Handle(void (TMF::*handler)()) {
+void TMF::RunAsHandler(void (TMF::*handler)()) {
   RunGuarded([this, handler] { (this->*handler)(); });
 }
 
@@ -101,8 +101,8 @@ void TMF::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!Closed) {
-    Closed = true;
+  if (!FormCloseDone) {
+    FormCloseDone = true;
     FormClose();
   }
   event->accept();
@@ -149,7 +149,7 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
       // Focus that comes back with the window's activation is no entering of the box.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        Handle(&TMF::ForSearchEnter);
+        RunAsHandler(&TMF::ForSearchEnter);
     }
   } else if (watched == TheList && event->type() == QEvent::KeyPress) {
     // Our copy takes the place of the view's own, which would copy the current cell on any of

@@ -186,6 +186,8 @@ class TMF : public QWidget, public TClipboardViewer {
   // The window manager's frame around the client area now.
   QMargins FrameMargins() const;
 
+  // The window's parts, each with its components; the search row is the label "Hledej:", the
+  // box and the two buttons above the grid.
   void BuildWindow();
   void BuildResultGrid();
   void BuildSettingsPanel();
@@ -193,8 +195,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void BuildSearchRow();
   void SetTabOrder();
 
-  // Runs a handler started by the user, a signal or the clipboard, under RunHandler.
-  void Handle(void (TMF::*handler)());
+  // Runs the member `handler`, started by the user, a signal or the clipboard, under RunHandler.
+  void RunAsHandler(void (TMF::*handler)());
   // RunHandler, or while closing unattended the same with the error on standard error.
   bool RunGuarded(const std::function<void()>& handler);
 
@@ -244,7 +246,8 @@ class TMF : public QWidget, public TClipboardViewer {
   QPoint PlacedAt;
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
-  bool Closed = false;
+  // FormClose has run (once per window: a second close event does not save again).
+  bool FormCloseDone = false;
   bool Unattended = false;
   bool SaveFailed = false;
 };

@@ -47,7 +47,7 @@ class SessionEndTest : public QObject {
   void commitDataDuringStartUpWritesNothing();
 
  private:
-  void Start() {
+  void StartEnabledWindow() {
     Window = StartWindow(*Folder, *Services);
     QVERIFY(Window->isEnabled());
     MakeSessionEnd();
@@ -83,7 +83,7 @@ void SessionEndTest::cleanup() {
 }
 
 void SessionEndTest::signalClosesAsTheCloseButton() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   Window->ClipConn2->setChecked(false);
@@ -102,7 +102,7 @@ void SessionEndTest::signalClosesAsTheCloseButton() {
 }
 
 void SessionEndTest::failedSaveEndsWithOne() {
-  Start();
+  StartEnabledWindow();
   Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
   SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
 
@@ -115,7 +115,7 @@ void SessionEndTest::failedSaveEndsWithOne() {
 }
 
 void SessionEndTest::openBoxIsClosedFirst() {
-  Start();
+  StartEnabledWindow();
   TQtAppServices real(Services->Board, Services->Chain);
   bool stillOpen = false;
   QTimer::singleShot(0, this, [this] { End->TerminationRequested(); });
@@ -151,7 +151,7 @@ void SessionEndTest::signalDuringStartUpEndsAtOnce() {
 }
 
 void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   // Applying the panel searches and copies the exact match; a second request comes meanwhile.
@@ -164,7 +164,7 @@ void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
 }
 
 void SessionEndTest::commitDataKeepsAMaximisedWindow() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(50, 60, 400, 340));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(50, 60, 400, 340));
   Window->showMaximized();
@@ -189,7 +189,7 @@ void SessionEndTest::commitDataKeepsAMaximisedWindow() {
 }
 
 void SessionEndTest::commitDataWithPanelShown() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(10, 20, 300, 250));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 300, 250));
   // Opening the panel makes the small window bigger; a close would return it first.

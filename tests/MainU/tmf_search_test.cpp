@@ -43,7 +43,7 @@ class TmfSearchTest : public QObject {
                           Qt::NoModifier);
   }
   void Query(const char* utf8) {
-    Window->SetQueryText(Cp(utf8));
+    Window->SetQueryText(Cp1250Of(utf8));
     Window->Search->click();
   }
 
@@ -84,7 +84,8 @@ void TmfSearchTest::exactMatchesAndCopies() {
   QCOMPARE(Window->CurrentRow(), 3);
   QVERIFY(Window->TheList->selectionModel()->isRowSelected(3, {}));
   const std::vector<std::string> copied =
-      copy ? std::vector<std::string>{Cp("Meč"), Cp("Kouzelný meč"), Cp("meč malý")}
+      copy ? std::vector<std::string>{Cp1250Of("Meč"), Cp1250Of("Kouzelný meč"),
+                                      Cp1250Of("meč malý")}
            : std::vector<std::string>{};
   QCOMPARE(Services->Board.Puts, copied);
   QVERIFY(Window->ForSearch->font().bold());
@@ -185,7 +186,7 @@ void TmfSearchTest::textSetOrPastedKeepsAccentsInLowerCase() {
     Window->ForSearch->setText(QStringLiteral("Čas ŘEKA"));
   }
   QCOMPARE(Window->ForSearch->text(), QStringLiteral("čas řeka"));
-  QCOMPARE(Window->QueryText(), Cp("čas řeka"));
+  QCOMPARE(Window->QueryText(), Cp1250Of("čas řeka"));
 }
 
 void TmfSearchTest::changeTurnsBoldOff() {
@@ -234,7 +235,7 @@ void TmfSearchTest::gridHasNoTypeAhead() {
   QCOMPARE(Window->CurrentRow(), 1);
   // So the copy key copies the row the user chose.
   QTest::keyClick(Window->TheList, Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("Ohnivá koule")});
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp1250Of("Ohnivá koule")});
 }
 
 void TmfSearchTest::currentRowFullyVisible_data() {

@@ -145,7 +145,7 @@ void TmfSettingsTest::sectionsTakeEffectWhenApplied() {
   Window->SetOK->click();
   std::vector<std::vector<std::string>> items;
   for (const auto& row : all)
-    if (row[2] == Cp("Předměty")) items.push_back(row);
+    if (row[2] == Cp1250Of("Předměty")) items.push_back(row);
   QCOMPARE(GridRows(*Window), items);
 
   Window->Settings->click();
@@ -167,12 +167,12 @@ void TmfSettingsTest::optionsActBeforeApplying() {
   Window->Settings->click();
   Window->SearchHow1->setChecked(true);
   Window->SearchWhat1->setChecked(false);
-  Window->SetQueryText(Cp("meč"));
+  Window->SetQueryText(Cp1250Of("meč"));
   Window->Search->click();
   // Translations beginning with "meč" only; the panel stays shown.
   std::vector<std::string> translations;
   for (const auto& row : GridRows(*Window)) translations.push_back(row[1]);
-  QCOMPARE(translations, (std::vector<std::string>{Cp("Meč"), Cp("meč malý")}));
+  QCOMPARE(translations, (std::vector<std::string>{Cp1250Of("Meč"), Cp1250Of("meč malý")}));
   QVERIFY(!Window->SetP->isHidden());
 }
 
@@ -213,7 +213,7 @@ void TmfSettingsTest::closeWithPanelShown() {
 
   QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(10, 20, 400, 310));
   const TIniFile ini(Folder->IniPath());
-  QCOMPARE(ini.ReadString("Options", Cp("Předměty"), "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Options", Cp1250Of("Předměty"), "?"), std::string("0"));
   QCOMPARE(ini.ReadString("Options", "Kouzla", "?"), std::string("1"));
   QCOMPARE(ini.ReadString("Options", "PasteFromClipboard", "?"), std::string("0"));
   QCOMPARE(ini.ReadString("Restore", "Maximized", "?"), std::string("0"));

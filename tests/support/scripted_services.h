@@ -19,8 +19,8 @@
 #include "platform_core/error_text.h"
 
 // UTF-8 source text to Windows-1250 bytes, and back to a QString.
-inline std::string Cp(const char* utf8) { return cp1250::FromUtf8(utf8); }
-inline QString Qs(const std::string& cp1250Text) {
+inline std::string Cp1250Of(const char* utf8) { return cp1250::FromUtf8(utf8); }
+inline QString QStringOf(const std::string& cp1250Text) {
   return QString::fromStdString(cp1250::ToUtf8(cp1250Text));
 }
 

@@ -38,7 +38,7 @@ class TProgramFolder {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   void Write(const std::string& relative, const char* utf8) const {
-    WriteBytes(relative, Cp(utf8));
+    WriteBytes(relative, Cp1250Of(utf8));
   }
   std::string Read(const std::string& relative) const {
     std::ifstream in(Path() + relative, std::ios::binary);
