@@ -32,11 +32,11 @@ struct TKey {
 // same byte are skipped.
 void RadixSortByPrefix(std::vector<TKey>& keys) {
   const size_t n = keys.size();
-  std::vector<uint32_t> counts(8 * 256, 0);
+  std::vector<uint32_t> counts(size_t{8} * 256, 0);
   for (const TKey& k : keys)
-    for (int d = 0; d < 8; ++d) ++counts[256 * d + ((k.Prefix >> (8 * d)) & 0xFF)];
+    for (size_t d = 0; d < 8; ++d) ++counts[256 * d + ((k.Prefix >> (8 * d)) & 0xFF)];
   std::vector<TKey> spare(n);
-  for (int d = 0; d < 8; ++d) {
+  for (size_t d = 0; d < 8; ++d) {
     uint32_t* count = &counts[256 * d];
     if (count[(keys[0].Prefix >> (8 * d)) & 0xFF] == n) continue;
     uint32_t sum = 0;
@@ -58,7 +58,8 @@ TGroups GroupPairs(const TTLitems& items) {
   for (size_t from = 0, to; from < n; from = to) {
     for (to = from + 1; to < n && keys[to].Prefix == keys[from].Prefix;) ++to;
     if (to - from == 1) continue;
-    run.assign(keys.begin() + from, keys.begin() + to);
+    run.assign(keys.begin() + static_cast<ptrdiff_t>(from),
+               keys.begin() + static_cast<ptrdiff_t>(to));
     for (TKey& k : run) k.Prefix = Prefix(items.Orig(k.Pos), 8);
     std::sort(run.begin(), run.end(), [&items](const TKey& a, const TKey& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;

@@ -150,12 +150,8 @@ void TMF::SettingsClick() {
   RestoreBounds = FrameBounds();
   const int width = RestoreBounds.Right - RestoreBounds.Left;
   const int height = RestoreBounds.Bottom - RestoreBounds.Top;
-  if (width < kDesignWidth || height < kDesignHeight) {
-    const TRect desktop = DesktopRect();
-    const int left = desktop.Left + (desktop.Right - desktop.Left - kPanelWidth) / 2;
-    const int top = desktop.Top + (desktop.Bottom - desktop.Top - kPanelHeight) / 2;
-    SetFrameBounds({left, top, left + kPanelWidth, top + kPanelHeight});
-  }
+  if (width < kDesignWidth || height < kDesignHeight)
+    SetFrameBounds(CentredOnDesktop(kPanelWidth, kPanelHeight));
   setMinimumSize(size());
   setMaximumSize(size());
   SetP->show();

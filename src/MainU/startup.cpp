@@ -115,10 +115,7 @@ void TMF::BuildAboutPanel() {
 }
 
 void TMF::FormCreate() {
-  const TRect desktop = DesktopRect();
-  const int left = desktop.Left + (desktop.Right - desktop.Left - kDesignWidth) / 2;
-  const int top = desktop.Top + (desktop.Bottom - desktop.Top - kDesignHeight) / 2;
-  SetFrameBounds({left, top, left + kDesignWidth, top + kDesignHeight});
+  SetFrameBounds(CentredOnDesktop(kDesignWidth, kDesignHeight));
   setWindowTitle(QString::fromUtf8(kAppTitle));
   ApplySettings();
   Model->SetHeaderTexts(

@@ -237,3 +237,10 @@ TRect TMF::DesktopRect() {
   for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
   return {desktop.x(), desktop.y(), desktop.x() + desktop.width(), desktop.y() + desktop.height()};
 }
+
+TRect TMF::CentredOnDesktop(int width, int height) {
+  const TRect desktop = DesktopRect();
+  const int left = desktop.Left + (desktop.Right - desktop.Left - width) / 2;
+  const int top = desktop.Top + (desktop.Bottom - desktop.Top - height) / 2;
+  return {left, top, left + width, top + height};
+}
