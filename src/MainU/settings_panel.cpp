@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "MainU/tmf.h"
+#include "MainU/window_settings.h"
 #include "platform/anchors.h"
 #include "platform/enter_clicks_button.h"
 
@@ -173,11 +174,13 @@ void TMF::ForSearchEnter() {
 }
 
 void TMF::SearchWhat1Click() {
-  if (!SearchWhat1->isChecked()) SearchWhat2->setChecked(true);
+  TWindowSettings controls(*this);
+  KeepOneSearchPlace(controls, 1, SearchWhat1->isChecked());
 }
 
 void TMF::SearchWhat2Click() {
-  if (!SearchWhat2->isChecked()) SearchWhat1->setChecked(true);
+  TWindowSettings controls(*this);
+  KeepOneSearchPlace(controls, 2, SearchWhat2->isChecked());
 }
 
 void TMF::SWMallClick() {

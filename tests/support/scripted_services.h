@@ -32,10 +32,8 @@ class TScriptedClipboard final : public TClipboardText {
   bool FailRead = false;                // reading raises "Cannot open clipboard"
   bool FailWrite = false;               // writing raises it and keeps the contents
   std::vector<std::string> Puts;        // every successful write, in order
-  int Reads = 0;
 
   std::optional<std::string> ReadText() override {
-    ++Reads;
     if (FailRead) throw EClipboardError();
     if (Secret) return std::nullopt;
     return Contents;

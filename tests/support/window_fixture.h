@@ -76,11 +76,10 @@ inline std::vector<std::vector<std::string>> GridRows(const TMF& window) {
 
 // Builds the window, shows it and runs the start-up sequence to its end (enabled, or the
 // program told to end). The timer is made short so tests don't wait its 100 ms.
-inline std::unique_ptr<TMF> StartWindow(const TProgramFolder& folder, TScriptedServices& services,
-                                        bool show = true) {
+inline std::unique_ptr<TMF> StartWindow(const TProgramFolder& folder, TScriptedServices& services) {
   auto window = std::make_unique<TMF>(folder.Path(), services);
   window->StartTimer->setInterval(1);
-  if (show) window->show();
+  window->show();
   TMF* w = window.get();
   const bool ended = QTest::qWaitFor([&] { return w->isEnabled() || services.Terminated; }, 5000);
   if (!ended) qWarning("the start-up sequence did not end");
