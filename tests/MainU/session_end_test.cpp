@@ -13,25 +13,9 @@
 #include "platform/qt_app_services.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/ini_file.h"
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
-namespace {
-
-TRect Bounds(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
-}
-
-TRect StoredBounds(const std::string& iniPath) {
-  const TIniFile ini(iniPath);
-  const int left = ini.ReadInteger("Restore", "Left", -1);
-  const int top = ini.ReadInteger("Restore", "Top", -1);
-  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
-                ini.ReadInteger("Restore", "Height", -1));
-}
-
-}  // namespace
-
-class SessionEndTest : public QObject {
+class SessionEndTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -58,28 +42,20 @@ class SessionEndTest : public QObject {
         [this](int code) { Exits.push_back(code); });
   }
 
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
-  std::unique_ptr<TMF> Window;
   std::unique_ptr<TSessionEnd> End;
   std::vector<int> EndedNow;  // codes of ends at once
   std::vector<int> Exits;     // codes of ends of the message loop
 };
 
 void SessionEndTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
+  MakeFolderAndServices();
   EndedNow.clear();
   Exits.clear();
 }
 
 void SessionEndTest::cleanup() {
-  SetAtomicFileFaultHook(nullptr);
   End.reset();
-  Window.reset();
-  Services.reset();
-  Folder.reset();
+  EndWindow();
 }
 
 void SessionEndTest::signalClosesAsTheCloseButton() {

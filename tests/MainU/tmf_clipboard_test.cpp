@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(TKeyAction)
 Q_DECLARE_METATYPE(std::optional<std::string>)
 Q_DECLARE_METATYPE(std::string)
 
-class TmfClipboardTest : public QObject {
+class TmfClipboardTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -48,34 +48,20 @@ class TmfClipboardTest : public QObject {
   void checkListCopiesNothing();
 
  private:
-  void Query(const char* utf8) {
-    Window->SetQueryText(Cp1250Of(utf8));
-    Window->Search->click();
-  }
-
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
   std::unique_ptr<TRecordingViewer> Next;  // the viewer that was first before the window
-  std::unique_ptr<TMF> Window;
 };
 
 void TmfClipboardTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
   Next = std::make_unique<TRecordingViewer>();
-  QVERIFY(Services->Chain.SetClipboardViewer(Next.get()) == nullptr);
-  Window = StartWindow(*Folder, *Services);
-  QVERIFY(Window->isEnabled());
+  StartGlossaryWindow(
+      [this] { QVERIFY(Services->Chain.SetClipboardViewer(Next.get()) == nullptr); });
   QCOMPARE(Window->NextViewer, static_cast<TClipboardViewer*>(Next.get()));
   Next->Draws = 0;
 }
 
 void TmfClipboardTest::cleanup() {
-  Window.reset();
+  EndWindow();
   Next.reset();
-  Services.reset();
-  Folder.reset();
 }
 
 void TmfClipboardTest::gridKeys_data() {

@@ -83,9 +83,7 @@ void TmfStartupTest::firstStartWithoutSettingsFile() {
 
   std::vector<QString> progress;
   services.OnProcess = [&] { progress.push_back(window.MsgLabel->text()); };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled() || services.Terminated; }, 5000));
+  QVERIFY(RunStartUp(window, services));
 
   QVERIFY(!services.Terminated);
   QVERIFY(services.Boxes.empty());
@@ -223,9 +221,8 @@ void TmfStartupTest::closeRequestDuringLoadingIsIgnored() {
     QCoreApplication::sendEvent(&window, &request);
     if (!request.isAccepted()) ++requests;
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QCOMPARE(requests, services.ProcessCalls);
   QVERIFY(requests > 0);
@@ -267,9 +264,8 @@ void TmfStartupTest::storedQueryOrClipboardText() {
   } else {
     QVERIFY(window.ForSearch->text().isEmpty());
   }
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QCOMPARE(window.ForSearch->text(), query);
   QVERIFY(window.ForSearch->font().bold());
@@ -320,7 +316,8 @@ void TmfStartupTest::maximisedStartStaysMaximised() {
   window.StartTimer->setInterval(1);
   window.show();
   QVERIFY(window.isMaximized());
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(window.isMaximized());
   QCOMPARE(window.NormalFrameBounds(), (TRect{100, 50, 500, 350}));
@@ -351,9 +348,8 @@ void TmfStartupTest::clipboardChangeWhileLoading() {
     searchedWhileLoading = window.ForSearch->text() == QStringLiteral("heal") &&
                            window.ForSearch->font().bold() && window.Found().empty();
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(searchedWhileLoading);
   // The clipboard's text takes the stored query's place in the first full search.
@@ -380,9 +376,8 @@ void TmfStartupTest::longNameAndLabel() {
                  window.AboutPanel->geometry() == panelRect && window.size() == QSize(355, 330);
     shownLong = shownLong || window.MsgLabel->text().size() > 10000;
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(shownLong);
   QVERIFY(keptLayout);
@@ -409,10 +404,9 @@ void TmfStartupTest::unicodeFilesAndReplacedCharacters() {
   TScriptedServices services;
   bool enabledAtBox = false;
   TMF window(folder.Path(), services);
-  window.StartTimer->setInterval(1);
-  window.show();
   services.OnBox = [&] { enabledAtBox = window.isEnabled() && window.AboutPanel->isHidden(); };
-  QVERIFY(QTest::qWaitFor([&] { return !services.Boxes.empty(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(!services.Boxes.empty());
 
   QCOMPARE(GridRows(window), (std::vector<std::vector<std::string>>{
                                  {"?x", "", "Kouzla"},

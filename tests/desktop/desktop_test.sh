@@ -414,6 +414,20 @@ case_grid_keys() {
   close_with_query "warhorse"
 }
 
+# The grid copies only through the program: the keys that X11 counts as copy beside the
+# grid's own (F16 and the Copy key) leave another program's copy as it was, where the view's
+# own copy would put the current cell there.
+case_view_never_copies() {
+  start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=horse" || return
+  wait_clipboard "Kůň" 1
+  click 60 "$(row_y 3)"
+  copy "untouched"
+  keys F16
+  keys XF86Copy
+  expect_clipboard_stays "untouched" 1
+  close_with_query "horse"
+}
+
 # With "Vyhledávat slova ze schránky" off a copy elsewhere is not searched.
 case_clipboard_search_off() {
   start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=cat" || return

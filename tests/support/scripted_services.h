@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,13 @@ struct TBoxCall {
 class TScriptedServices final : public TAppServices {
  public:
   TScriptedServices() : Chain(Board) {}
+  TScriptedServices(const TScriptedServices&) = delete;
+  TScriptedServices& operator=(const TScriptedServices&) = delete;
+  // A Yes/No box that no answer was scripted for fails the running test.
+  ~TScriptedServices() override {
+    if (UnansweredBox)
+      QTest::qFail("a Yes/No box came without a scripted answer", __FILE__, __LINE__);
+  }
 
   TMsgResult MessageBox(const QString& text, const QString& caption, TMsgButtons buttons,
                         TMsgIcon icon) override {
