@@ -30,6 +30,7 @@ class TSectionLoader {
   TSectionLoader(const TSectionLoader&) = delete;
   TSectionLoader& operator=(const TSectionLoader&) = delete;
 
+  // The sources given at construction, in order.
   const std::vector<TSource>& Sources() const { return Sources_; }
 
   // The files of the sections `lists` in list order, in the Texts folder `texts` (ending
