@@ -38,9 +38,10 @@ class TMaster {
   TMaster(const TTLarray* lists, std::vector<TItemRef> refs)
       : Lists(lists), Refs(std::move(refs)) {}
 
+  // The number of entries; a default-made list has none (and no sections).
   size_t size() const { return Refs.size(); }
   bool empty() const { return Refs.empty(); }
-  // A copy of the entry at `pos`.
+  // A copy of the entry at `pos` (below size()).
   TTLitem operator[](size_t pos) const {
     const TItemRef& r = Refs[pos];
     return (*Lists)[r.Section].Items[r.Item];
@@ -49,7 +50,9 @@ class TMaster {
   std::string_view Orig(size_t pos) const { return Items(pos).Orig(Refs[pos].Item); }
   std::string_view Tran(size_t pos) const { return Items(pos).Tran(Refs[pos].Item); }
   const std::string& Sect(size_t pos) const { return Items(pos).Sect(); }
+  // Which section and entry the entry at `pos` is.
   const TItemRef& Ref(size_t pos) const { return Refs[pos]; }
+  // The sections the entries refer into; null for a default-made (empty) master list.
   const TTLarray* Sections() const { return Lists; }
 
   // Copies of the entries, for tests and small lists.

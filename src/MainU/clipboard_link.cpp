@@ -73,6 +73,6 @@ bool TMF::TheListKeyDown(QKeyEvent* event) {
       break;
   }
   if (!action) return false;
-  Handle(action);
+  RunAsHandler(action);
   return true;
 }

@@ -14,6 +14,15 @@ TSectionLoader::TSectionLoader(std::vector<TSource> sources, unsigned threads,
   for (unsigned t = 0; t < threads; ++t) Workers.emplace_back([this] { Work(); });
 }
 
+std::vector<TSectionLoader::TSource> TSectionLoader::SectionSources(const TTLarray& lists,
+                                                                    const std::string& texts) {
+  std::vector<TSource> sources;
+  sources.reserve(lists.size());
+  for (const TTLlist& section : lists)
+    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  return sources;
+}
+
 TSectionLoader::~TSectionLoader() {
   {
     std::lock_guard<std::mutex> hold(Lock);

@@ -32,11 +32,14 @@ struct TSearchResult {
 // a..z as it compares (no copy of the text is made); big searches are split across cores.
 class TSearchIndex {
  public:
-  // Section `index` has been read and ordered; sections are added in list order, once each.
+  // Section `index` has been read and ordered: its places are made for its entries, none in
+  // the master list yet. A section read again must be added again (SetMaster notices only a
+  // changed count of entries).
   void AddSection(size_t index, const TTLlist& section);
 
   // The master list has been built again; it and its sections must stay alive and unchanged
-  // while searches use it. Sections it refers to that were never added are added here.
+  // while searches use it. Sections it refers to that were never added, or whose count of
+  // entries differs from the one added, are added here.
   void SetMaster(const TMaster& master);
 
   // One whole search for the search box's text `query` (not yet normalised). An empty query

@@ -13,25 +13,9 @@
 #include "platform/qt_app_services.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/ini_file.h"
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
-namespace {
-
-TRect Bounds(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
-}
-
-TRect StoredBounds(const std::string& iniPath) {
-  const TIniFile ini(iniPath);
-  const int left = ini.ReadInteger("Restore", "Left", -1);
-  const int top = ini.ReadInteger("Restore", "Top", -1);
-  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
-                ini.ReadInteger("Restore", "Height", -1));
-}
-
-}  // namespace
-
-class SessionEndTest : public QObject {
+class SessionEndTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -47,7 +31,7 @@ class SessionEndTest : public QObject {
   void commitDataDuringStartUpWritesNothing();
 
  private:
-  void Start() {
+  void StartEnabledWindow() {
     Window = StartWindow(*Folder, *Services);
     QVERIFY(Window->isEnabled());
     MakeSessionEnd();
@@ -58,32 +42,24 @@ class SessionEndTest : public QObject {
         [this](int code) { Exits.push_back(code); });
   }
 
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
-  std::unique_ptr<TMF> Window;
   std::unique_ptr<TSessionEnd> End;
   std::vector<int> EndedNow;  // codes of ends at once
   std::vector<int> Exits;     // codes of ends of the message loop
 };
 
 void SessionEndTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
+  MakeFolderAndServices();
   EndedNow.clear();
   Exits.clear();
 }
 
 void SessionEndTest::cleanup() {
-  SetAtomicFileFaultHook(nullptr);
   End.reset();
-  Window.reset();
-  Services.reset();
-  Folder.reset();
+  EndWindow();
 }
 
 void SessionEndTest::signalClosesAsTheCloseButton() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   Window->ClipConn2->setChecked(false);
@@ -102,7 +78,7 @@ void SessionEndTest::signalClosesAsTheCloseButton() {
 }
 
 void SessionEndTest::failedSaveEndsWithOne() {
-  Start();
+  StartEnabledWindow();
   Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
   SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
 
@@ -115,7 +91,7 @@ void SessionEndTest::failedSaveEndsWithOne() {
 }
 
 void SessionEndTest::openBoxIsClosedFirst() {
-  Start();
+  StartEnabledWindow();
   TQtAppServices real(Services->Board, Services->Chain);
   bool stillOpen = false;
   QTimer::singleShot(0, this, [this] { End->TerminationRequested(); });
@@ -151,7 +127,7 @@ void SessionEndTest::signalDuringStartUpEndsAtOnce() {
 }
 
 void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   // Applying the panel searches and copies the exact match; a second request comes meanwhile.
@@ -164,7 +140,7 @@ void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
 }
 
 void SessionEndTest::commitDataKeepsAMaximisedWindow() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(50, 60, 400, 340));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(50, 60, 400, 340));
   Window->showMaximized();
@@ -189,7 +165,7 @@ void SessionEndTest::commitDataKeepsAMaximisedWindow() {
 }
 
 void SessionEndTest::commitDataWithPanelShown() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(10, 20, 300, 250));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 300, 250));
   // Opening the panel makes the small window bigger; a close would return it first.

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # work, desktop, prog and ini are desktop_test.sh's, which sources this
 # The Wayland side of desktop_test.sh, sourced by it: headless sway (with wlr-data-control),
 # headless weston (without it) or no display at all, and the functions of desktop_test.sh that
 # work the clipboard and the window differently there: wl-copy, wl-paste and wl_helper for the
@@ -77,6 +79,7 @@ start_sway() {
   export WAYLAND_DISPLAY=wayland-1
   unset DISPLAY
   for _ in $(seq 100); do
+    # shellcheck disable=SC2012 # sway names its socket with plain digits
     SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n1)
     [ -n "$SWAYSOCK" ] && break
     sleep 0.02
@@ -191,6 +194,7 @@ time_copy() {
 
 start_width=356
 # Sway's headless output is 1280 x 720.
+# shellcheck disable=SC2034 # read by desktop_test.sh's cases
 centred_top=195
 
 # ---- cases of the Wayland desktops only

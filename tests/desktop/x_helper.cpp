@@ -191,7 +191,7 @@ class TX {
 
   Window Owner() { return XGetSelectionOwner(Dpy, Clipboard); }
 
-  bool Own() {
+  bool OwnClipboard() {
     XSetSelectionOwner(Dpy, Clipboard, Self, CurrentTime);
     return Owner() == Self;
   }
@@ -321,7 +321,7 @@ int Usage() {
   return 2;
 }
 
-int Own(TX& x, int argc, char** argv) {
+int OwnCommand(TX& x, int argc, char** argv) {
   std::optional<std::string> hint;
   double forMs = 60000;
   int i = 2;
@@ -335,7 +335,7 @@ int Own(TX& x, int argc, char** argv) {
   }
   if (i + 1 != argc) return Usage();
   const std::string text = argv[i];
-  if (!x.Own()) return 1;
+  if (!x.OwnClipboard()) return 1;
   XFlush(x.Dpy);
   // Like xclip: the caller goes on once the copy is made, a child serves it.
   std::fflush(stdout);
@@ -351,7 +351,7 @@ int Own(TX& x, int argc, char** argv) {
 }
 
 int TimeCopy(TX& x, const std::string& text, const std::string& expected, double ms) {
-  if (!x.Own()) return 1;
+  if (!x.OwnClipboard()) return 1;
   XFlush(x.Dpy);
   const auto start = TClock::now();
   double lost = -1;
@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
     const auto w = x.Largest(argv[2]);
     return w && x.Maximize(w->Id, !std::strcmp(argv[3], "on")) ? 0 : 1;
   }
-  if (cmd == "own" && argc >= 3) return Own(x, argc, argv);
+  if (cmd == "own" && argc >= 3) return OwnCommand(x, argc, argv);
   if (cmd == "owner" && argc == 2) {
     std::printf("%lu\n", static_cast<unsigned long>(x.Owner()));
     return 0;
