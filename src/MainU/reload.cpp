@@ -116,7 +116,8 @@ void TMF::FileSettled(const std::string& path) {
 }
 
 bool TMF::ReloadBlocked() const {
-  return Closed || !isEnabled() || Reload->BoxOpen || QApplication::activeModalWidget() != nullptr;
+  return FormCloseDone || !isEnabled() || Reload->BoxOpen ||
+         QApplication::activeModalWidget() != nullptr;
 }
 
 void TMF::ReloadStep() {

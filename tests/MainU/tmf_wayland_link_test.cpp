@@ -93,7 +93,7 @@ class TmfWaylandLinkTest : public QObject {
   // Starts the window on a compositor offering ext-data-control or wlr-data-control.
   void Start(bool ext, uint32_t wlrVersion = 2);
   void Query(const char* utf8) {
-    Window->SetQueryText(Cp(utf8));
+    Window->SetQueryText(Cp1250Of(utf8));
     Window->Search->click();
   }
 
@@ -190,7 +190,7 @@ void TmfWaylandLinkTest::withdrawnLinkLeavesTypedSearches() {
   // Typed searches work as before; the exact match's copy goes nowhere and raises nothing.
   Query("heal");
   QCOMPARE(Window->Found().size(), size_t{1});
-  QCOMPARE(GridRows(*Window)[0][1], Cp("Léčení"));
+  QCOMPARE(GridRows(*Window)[0][1], Cp1250Of("Léčení"));
   QTest::keyClick(Window->TheList, Qt::Key_C, Qt::ControlModifier);
   // Later copies are not searched, and the link's end is told only once.
   Compositor->Offer({{kUtf8, "Fireball"}});

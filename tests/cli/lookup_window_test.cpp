@@ -60,7 +60,7 @@ struct TFixture {
     Write("Texts/spells.txt", "Fireball\tOhnivá koule\r\nSword\tKouzelný meč\r\nHeal\tLéčení\r\n");
   }
   void Write(const std::string& relative, const char* utf8) const {
-    WriteBytes(Root / relative, Cp(utf8));
+    WriteBytes(Root / relative, Cp1250Of(utf8));
   }
 };
 
@@ -118,7 +118,7 @@ TWindowResult WindowSearch(const std::string& folder, const std::string& ini,
     std::unique_ptr<TMF> window = StartWindow(folder, ini, services);
     if (window->isEnabled()) {
       services.Board.Puts.clear();
-      services.Board.OtherProgramCopies(Cp(utf8Clipboard.c_str()));
+      services.Board.OtherProgramCopies(Cp1250Of(utf8Clipboard.c_str()));
       for (const uint32_t pos : window->Found()) {
         const TTLitem item = window->Master[pos];
         for (const std::string* field : {&item.Orig, &item.Tran, &item.Sect})
@@ -224,7 +224,7 @@ TEST(LookupMatchesTheWindow, FindAndAnswer) {
     }
   }
   // The settings files are as they were: nothing is written.
-  EXPECT_EQ(ReadBytes(fx.Root / "cli.ini"), Cp(std::end(cases)[-1].cliIni));
+  EXPECT_EQ(ReadBytes(fx.Root / "cli.ini"), Cp1250Of(std::end(cases)[-1].cliIni));
   EXPECT_EQ(fx.Root.Names(), (std::set<std::string>{"Texts", "cli.ini", "window.ini"}));
 }
 
