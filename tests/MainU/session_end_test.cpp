@@ -4,13 +4,17 @@
 // the window as it is.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <signal.h>
+
 #include "MainU/session_end.h"
 #include "platform/qt_app_services.h"
+#include "platform/termination_signals.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/ini_file.h"
 #include "support/window_test.h"
@@ -26,6 +30,8 @@ class SessionEndTest : public TWindowTest {
   void openBoxIsClosedFirst();
   void signalDuringStartUpEndsAtOnce();
   void secondSignalWhileClosingEndsAtOnce();
+  void signalDuringTheSave_data();
+  void signalDuringTheSave();
   void commitDataKeepsAMaximisedWindow();
   void commitDataWithPanelShown();
   void commitDataDuringStartUpWritesNothing();
@@ -137,6 +143,64 @@ void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
   End->TerminationRequested();
 
   QCOMPARE(EndedNow, std::vector<int>{1});
+}
+
+void SessionEndTest::signalDuringTheSave_data() {
+  QTest::addColumn<int>("step");
+  QTest::addColumn<bool>("byCloseButton");  // else a first signal started the close
+  for (const auto& [name, step] : {std::pair{"temporary file", TAtomicStep::CreateTemp},
+                                   {"write", TAtomicStep::Write},
+                                   {"sync", TAtomicStep::Sync},
+                                   {"rename", TAtomicStep::Rename}}) {
+    QTest::addRow("signal, then another at the %s", name) << int(step) << false;
+    QTest::addRow("close button, then a signal at the %s", name) << int(step) << true;
+  }
+}
+
+void SessionEndTest::signalDuringTheSave() {
+  QFETCH(int, step);
+  QFETCH(bool, byCloseButton);
+  const char* old = "[Restore]\r\nSearchedWord=old\r\n";
+  Folder->Write("trelvana.ini", old);
+  Start();
+  TTerminationSignals termination;
+  connect(&termination, &TTerminationSignals::Requested, End.get(),
+          [this] { End->TerminationRequested(); });
+  Window->SetQueryText("heal");
+  // The bytes that a save of this state gives over the old file.
+  End->CommitDataRequested();
+  const std::string saved = Folder->Read("trelvana.ini");
+  QVERIFY(saved.find("SearchedWord=heal") != std::string::npos);
+  Folder->Write("trelvana.ini", old);
+
+  // A real signal in the middle of the save; its handler only notes it.
+  bool raised = false;
+  SetAtomicFileFaultHook([&](TAtomicStep at) {
+    if (int(at) == step && !raised) raised = (::raise(SIGTERM) == 0);
+    return false;
+  });
+  if (byCloseButton) {
+    QVERIFY(Window->close());
+  } else {
+    QVERIFY(::raise(SIGTERM) == 0);
+    QTRY_VERIFY(!Exits.empty());
+  }
+  QVERIFY(raised);
+  // The save finished and the file is whole and new, with nothing left beside it.
+  QCOMPARE(Folder->Read("trelvana.ini"), saved);
+  QCOMPARE(QDir(QString::fromStdString(Folder->Path())).entryList({"trelvana.ini.tmp*"}),
+           QStringList());
+  if (byCloseButton) {
+    // The signal that came during the close button's save ends with 0, saving nothing more.
+    QTRY_COMPARE(Exits, std::vector<int>{0});
+    QVERIFY(EndedNow.empty());
+  } else {
+    // The second signal, read once the save has returned, ends at once.
+    QCOMPARE(Exits, std::vector<int>{0});
+    QTRY_COMPARE(EndedNow, std::vector<int>{1});
+  }
+  QCOMPARE(Folder->Read("trelvana.ini"), saved);
+  QVERIFY(Services->Errors.empty());
 }
 
 void SessionEndTest::commitDataKeepsAMaximisedWindow() {

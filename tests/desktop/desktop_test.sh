@@ -717,6 +717,24 @@ case_box_copy_is_own() {
   close_with_query ""
 }
 
+# Ctrl+C on a message box puts its caption, text and buttons on the clipboard as the
+# program's own copy: the clipboard keeps that text and nothing answers it.
+case_message_box_copy() {
+  rm "$prog/Texts/Files.list"
+  settings_at_100
+  start_app
+  local box
+  box=$("$X_HELPER" wait "Chyba při načítání překladů" 10000 | head -n1)
+  [ -n "$box" ] || { fail "no question about the missing Files.list"; return; }
+  local rule=--------------------------- expected
+  expected=$(printf '%s\n' "$rule" "Chyba při načítání překladů" "$rule" \
+    "Nebyl nalezen soubor Files.list (z podsložky Texts). Tento soubor obsahuje seznam souborů s překlady a je proto nezbytný pro správný běh programu. Chcete, aby se program pokusil vytvořit náhradní seznam?" \
+    "$rule" "Ano   Ne   " "$rule")
+  xdotool windowfocus --sync "$box" key --clearmodifiers ctrl+c
+  wait_clipboard "$expected" 2 && expect_clipboard_stays "$expected" 1
+  signal_app TERM 0
+}
+
 # A box's window title is its caption alone, with nothing of the program's name added.
 case_box_caption() {
   rm "$prog/Texts/Files.list"
