@@ -162,7 +162,7 @@ void SessionEndTest::signalDuringTheSave() {
   QFETCH(bool, byCloseButton);
   const char* old = "[Restore]\r\nSearchedWord=old\r\n";
   Folder->Write("trelvana.ini", old);
-  Start();
+  StartEnabledWindow();
   TTerminationSignals termination;
   connect(&termination, &TTerminationSignals::Requested, End.get(),
           [this] { End->TerminationRequested(); });

@@ -311,9 +311,10 @@ void PlatformGuiTest::boxCopiesAreOurs() {
                       QStringLiteral("Chyba při načítání"), TMsgButtons::YesNo, TMsgIcon::Error);
   // One marked write of the box's text; the system clipboard was not written behind it.
   const char* rule = "---------------------------\n";
-  const std::string expected = Cp((std::string(rule) + "Chyba při načítání\n" + rule +
-                                   "Soubor nenalezen:\nč.txt\n" + rule + "Ano   Ne   \n" + rule)
-                                      .c_str());
+  const std::string expected =
+      Cp1250Of((std::string(rule) + "Chyba při načítání\n" + rule + "Soubor nenalezen:\nč.txt\n" +
+                rule + "Ano   Ne   \n" + rule)
+                   .c_str());
   QCOMPARE(clipboard.Puts, std::vector<std::string>{expected});
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
