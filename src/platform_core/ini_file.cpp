@@ -49,6 +49,16 @@ void Apply(TProfileText& text, const TPendingOp& op) {
     text.Write(op.Section, op.Key, op.Value);
 }
 
+// Applies `op` as one call per edit would. That call reads the file afresh, so bytes that an
+// erase left starting with a UTF-16 mark are UTF-16 for every later edit and read. True when
+// the text was read again so (it differs from the file then).
+bool ApplyAsCalled(std::unique_ptr<TProfileText>& text, const TPendingOp& op) {
+  Apply(*text, op);
+  if (!op.Erase || !text->StartsWithUtf16Mark()) return false;
+  text = std::make_unique<TProfileText>(text->Bytes());
+  return true;
+}
+
 // Applies `op` to the file as it is now and writes it back atomically.
 bool EditFile(const std::string& fileName, const TPendingOp& op) {
   std::optional<std::string> bytes = LoadFile(fileName);
@@ -158,7 +168,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   TPendingOp op{false, std::string(section), std::string(key), std::string(value)};
-  Apply(Impl->Get(Name), op);
+  Impl->Get(Name);
+  ApplyAsCalled(Impl->Text, op);
   Impl->Pending.push_back(std::move(op));
 }
 
@@ -172,7 +183,8 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 void TIniFile::EraseSection(std::string_view section) {
   TPendingOp op{true, std::string(section), {}, {}};
-  Apply(Impl->Get(Name), op);
+  Impl->Get(Name);
+  ApplyAsCalled(Impl->Text, op);
   Impl->Pending.push_back(std::move(op));
 }
 
@@ -183,9 +195,10 @@ void TIniFile::Flush() {
   if (!bytes) throw EIniFileException("Unable to write to " + FullPath(Name));
   Impl->Text.reset();  // a huge file is held once, not twice
   Impl->Text = std::make_unique<TProfileText>(std::move(*bytes));
-  for (const TPendingOp& op : Impl->Pending) Apply(*Impl->Text, op);
+  bool reread = false;
+  for (const TPendingOp& op : Impl->Pending) reread = ApplyAsCalled(Impl->Text, op) || reread;
   // On failure the changes stay pending and the reads go on seeing them.
-  if (Impl->Text->Modified() && ReplaceFileAtomically(Name, Impl->Text->Bytes()) != 0)
+  if ((reread || Impl->Text->Modified()) && ReplaceFileAtomically(Name, Impl->Text->Bytes()) != 0)
     throw EIniFileException("Unable to write to " + FullPath(Name));
   Impl->Pending.clear();
 }

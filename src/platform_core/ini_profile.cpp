@@ -57,6 +57,8 @@ bool TProfileText::FromSource(std::string_view text) const {
 }
 
 std::string TProfileText::Bytes() const {
+  // Unedited text is the file's bytes exactly (a UTF-16 file's odd last byte included).
+  if (!EverChanged) return Utf16 ? Utf16->Raw : Plain;
   std::string out;
   if (!Utf16) {
     size_t size = 0;

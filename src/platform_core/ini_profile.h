@@ -37,6 +37,12 @@ class TProfileText {
 
   // Whether any edit changed the lines.
   bool Modified() const { return EverChanged; }
+  // Whether this Windows-1250 text's bytes now start with a UTF-16 mark (an erase took the
+  // lines before one away), so that reading them afresh would take them for UTF-16.
+  bool StartsWithUtf16Mark() const {
+    return !Utf16 && !Lines.empty() &&
+           (Lines[0].Text.starts_with("\xFF\xFE") || Lines[0].Text.starts_with("\xFE\xFF"));
+  }
 
  private:
   struct TSectionIndex {

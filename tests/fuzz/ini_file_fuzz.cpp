@@ -258,8 +258,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(one, initial);
     WriteFile(each, initial);
   }
-  // A file in UTF-16 has rules of its own; the model covers Windows-1250 files.
-  const bool modelled = !initial.starts_with("\xFF\xFE") && !initial.starts_with("\xFE\xFF");
+  // A file in UTF-16 has rules of its own; the model covers Windows-1250 files, and stops where
+  // an erase leaves the bytes starting with a UTF-16 mark (from there on they read as UTF-16).
+  const auto utf16 = [](const std::string& bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  };
+  bool modelled = !utf16(initial);
 
   std::string model = initial;
   {
@@ -269,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ini.EraseSection(e.Section);
         FUZZ_CHECK(ErasePrivateProfileSection(e.Section, each));
         model = RuleErase(model, e.Section);
+        modelled = modelled && !utf16(model);
       } else {
         ini.WriteString(e.Section, e.Key, e.Value);
         FUZZ_CHECK(WritePrivateProfileString(e.Section, e.Key, e.Value, each));
