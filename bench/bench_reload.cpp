@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
           "huge %s: %ld entries (%jd bytes) in one section: last write to grid painted %.1f ms; "
           "longest gap between 10 ms ticks %.1f ms; RSS %ld -> %ld MiB\n",
           r == 0 ? "file appearing" : "file rewritten", hugeEntries,
-          static_cast<intmax_t>(std::filesystem::file_size(file)), Ms(written, painted),
-          longestGap, rssBefore / 1024, RssKb() / 1024);
+          static_cast<intmax_t>(std::filesystem::file_size(file)), Ms(written, painted), longestGap,
+          rssBefore / 1024, RssKb() / 1024);
       std::fflush(stdout);
     }
     {
