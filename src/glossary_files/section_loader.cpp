@@ -68,6 +68,12 @@ void TSectionLoader::Work(const std::shared_ptr<TShared>& state) {
     TTLitems items;
     size_t replaced = 0;
     std::exception_ptr error;
+    TReadHook hook;
+    {
+      std::lock_guard<std::mutex> hold(HookLock);
+      hook = ReadHook;
+    }
+    if (hook) hook(s.Sources[j].Path, s.Stop);
     try {
       items =
           ReadSectionFile(s.Sources[j].Path, s.Sources[j].Sect, ReadChunkBytes, &replaced, &s.Stop);

@@ -1,7 +1,8 @@
 // The window following its files while it runs: a section file edited, replaced by rename,
 // deleted and mended, Files.list adding and removing sections, the waits for a modal box and
-// for the settings panel, a file rewritten without pause, the Texts folder deleted and made
-// again, and the grid's menu that opens a row's section file.
+// for the settings panel, a file rewritten without pause, a newer change while a read is under
+// way, the Texts folder deleted and made again, and the grid's menu that opens a row's section
+// file.
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -16,8 +17,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "support/window_fixture.h"
 
@@ -56,6 +61,39 @@ bool WaitIdle(TMF& window, int ms = 5000) {
   return QTest::qWaitFor([&] { return window.ReloadIdle(); }, ms);
 }
 
+// Holds every read of files whose path ends with `suffix`, as a huge file's read would take,
+// until the loader is abandoned or Release is called (at most 30 s).
+class THeldReads {
+ public:
+  explicit THeldReads(std::string suffix) : State(std::make_shared<TState>()) {
+    TSectionLoader::SetReadHook([state = State, suffix = std::move(suffix)](
+                                    const std::string& path, const std::atomic<bool>& stop) {
+      if (!path.ends_with(suffix) || state->Released) return;
+      ++state->Held;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!stop && !state->Released && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+  ~THeldReads() {
+    Release();
+    TSectionLoader::SetReadHook({});
+  }
+  THeldReads(const THeldReads&) = delete;
+  THeldReads& operator=(const THeldReads&) = delete;
+
+  // Reads held so far, the ones let go included.
+  int Held() const { return State->Held; }
+  void Release() { State->Released = true; }
+
+ private:
+  struct TState {
+    std::atomic<int> Held{0};
+    std::atomic<bool> Released{false};
+  };
+  std::shared_ptr<TState> State;  // shared with the hook, which a worker may still run
+};
+
 }  // namespace
 
 class TmfReloadTest : public QObject {
@@ -81,6 +119,7 @@ class TmfReloadTest : public QObject {
   void filesListWaitsForThePanel();
   void modalBoxHoldsReloads();
   void fileRewrittenWithoutPauseReloadsOnce();
+  void newerChangeSupersedesAReadUnderWay();
   void textsFolderDeletedAndMadeAgain();
   void gridMenuOpensTheRowsSectionFile();
 
@@ -279,6 +318,30 @@ void TmfReloadTest::fileRewrittenWithoutPauseReloadsOnce() {
   QVERIFY(WaitIdle(*Window));
   QCOMPARE(resets.count(), 1);
   QVERIFY(HasRow(*Window, "Frost", "Mráz 149"));
+}
+
+void TmfReloadTest::newerChangeSupersedesAReadUnderWay() {
+  Start();
+  Search(*Window, "frost");
+  QSignalSpy resets(Window->TheList->model(), &QAbstractItemModel::modelReset);
+  THeldReads reads("/spells.txt");
+  // Each change comes while the read of the one before is still under way: that read is
+  // dropped without waiting for it, and only one read is ever under way.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    Folder->Write("Texts/spells.txt", ("Frost\tMráz " + std::to_string(i) + "\r\n").c_str());
+    QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), i + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(TSectionLoader::Busy(), 1, 2000);
+    QCOMPARE(resets.count(), 0);
+  }
+  // Waiting for a held read would take its 30 s.
+  QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+  reads.Release();
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(GridRows(*Window),
+           (std::vector<std::vector<std::string>>{{"Frost", Cp("Mráz 2"), "Kouzla"}}));
+  QCOMPARE(TSectionLoader::Busy(), 0);
 }
 
 void TmfReloadTest::textsFolderDeletedAndMadeAgain() {
