@@ -1,8 +1,8 @@
 // The window following its files while it runs: a section file edited, replaced by rename,
 // deleted and mended, Files.list adding and removing sections, the waits for a modal box and
 // for the settings panel, a file rewritten without pause, a newer change while a read is under
-// way, the Texts folder deleted and made again, and the grid's menu that opens a row's section
-// file.
+// way, closing while a read is under way, the Texts folder deleted and made again, and the
+// grid's menu that opens a row's section file.
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -120,6 +120,7 @@ class TmfReloadTest : public QObject {
   void modalBoxHoldsReloads();
   void fileRewrittenWithoutPauseReloadsOnce();
   void newerChangeSupersedesAReadUnderWay();
+  void closingDoesNotWaitForAReadUnderWay();
   void textsFolderDeletedAndMadeAgain();
   void gridMenuOpensTheRowsSectionFile();
 
@@ -342,6 +343,24 @@ void TmfReloadTest::newerChangeSupersedesAReadUnderWay() {
   QCOMPARE(GridRows(*Window),
            (std::vector<std::vector<std::string>>{{"Frost", Cp("Mráz 2"), "Kouzla"}}));
   QCOMPARE(TSectionLoader::Busy(), 0);
+}
+
+void TmfReloadTest::closingDoesNotWaitForAReadUnderWay() {
+  Start();
+  THeldReads reads("/spells.txt");
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), 1, 5000);
+  const auto start = std::chrono::steady_clock::now();
+  Window->close();
+  Window.reset();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  std::printf("closing while a read was under way took %lld ms\n", static_cast<long long>(ms));
+  // Waiting for the read would take its 30 s.
+  QVERIFY2(ms < 10000, "closing waited for the read");
+  // The abandoned read ends at once, in the background.
+  QTRY_COMPARE_WITH_TIMEOUT(TSectionLoader::Busy(), 0, 5000);
 }
 
 void TmfReloadTest::textsFolderDeletedAndMadeAgain() {
