@@ -327,6 +327,10 @@ void TMF::ApplyReload() {
   std::vector<size_t> reloaded;
   for (size_t i = 0; i < job->Sections.size(); ++i) {
     TReloadState::TPlanned& planned = job->Sections[i];
+    // A section that stays keeps its tick as last applied: the settings panel may have been
+    // confirmed while the files were read.
+    if (planned.Old >= 0 && static_cast<size_t>(planned.Old) < MasterEnabled.size())
+      planned.Ticked = MasterEnabled[static_cast<size_t>(planned.Old)];
     TTLlist section = std::move(planned.Head);
     const bool loaded = planned.Loaded;
     if (loaded) section.Items = std::move(planned.Items);

@@ -1,8 +1,8 @@
 // The window following its files while it runs: a section file edited, replaced by rename,
 // deleted and mended, Files.list adding and removing sections, the waits for a modal box and
 // for the settings panel, a file rewritten without pause, a newer change while a read is under
-// way, closing while a read is under way, the Texts folder deleted and made again, and the
-// grid's menu that opens a row's section file.
+// way, closing or the settings panel confirmed while a read is under way, the Texts folder
+// deleted and made again, and the grid's menu that opens a row's section file.
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -121,6 +121,7 @@ class TmfReloadTest : public QObject {
   void fileRewrittenWithoutPauseReloadsOnce();
   void newerChangeSupersedesAReadUnderWay();
   void closingDoesNotWaitForAReadUnderWay();
+  void panelConfirmedDuringAReadKeepsItsTicks();
   void textsFolderDeletedAndMadeAgain();
   void gridMenuOpensTheRowsSectionFile();
 
@@ -361,6 +362,23 @@ void TmfReloadTest::closingDoesNotWaitForAReadUnderWay() {
   QVERIFY2(ms < 10000, "closing waited for the read");
   // The abandoned read ends at once, in the background.
   QTRY_COMPARE_WITH_TIMEOUT(TSectionLoader::Busy(), 0, 5000);
+}
+
+void TmfReloadTest::panelConfirmedDuringAReadKeepsItsTicks() {
+  Start();
+  THeldReads reads("/spells.txt");
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), 1, 5000);
+  Window->SettingsClick();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SetOKClick();
+  reads.Release();
+  QVERIFY(WaitIdle(*Window));
+  Window->SetQueryText({});
+  Window->SearchClick();
+  QVERIFY(HasRow(*Window, "Frost", "Mráz"));
+  QVERIFY(!HasRow(*Window, "Shield", "Štít"));
+  QVERIFY(Window->SearchWhere1->item(0)->checkState() == Qt::Unchecked);
 }
 
 void TmfReloadTest::textsFolderDeletedAndMadeAgain() {
