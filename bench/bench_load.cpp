@@ -137,15 +137,10 @@ void BM_SortSection(benchmark::State& state, const TTLlist& section) {
 
 int main(int argc, char** argv) {
   const bool isShort = bench::TakeFlag(argc, argv, "--short");
-  std::string texts = bench::TakeTextsFolder(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
   bench::TGeneratedGlossary generated;
-  if (texts.empty()) {
-    if (!generated.Generate("bench_load", isShort)) return 1;
-    texts = generated.Texts();
-  }
+  const std::string texts = bench::StartBenchmark(argc, argv, "bench_load", isShort,
+                                                  bench::TakeTextsFolder(argc, argv), generated);
+  if (texts.empty()) return 1;
 
   const uintmax_t filesBytes = FilesSize(texts);
   const TRss rss = LoadRss(texts);

@@ -145,16 +145,12 @@ std::string ManyRareWords() {
 
 int main(int argc, char** argv) {
   const bool isShort = bench::TakeFlag(argc, argv, "--short");
-  std::string texts = bench::TakeTextsFolder(argc, argv);
+  std::string given = bench::TakeTextsFolder(argc, argv);
   const std::string word = bench::TakeValue(argc, argv, "--word=", "sword");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
   bench::TGeneratedGlossary generated;
-  if (texts.empty()) {
-    if (!generated.Generate("bench_search", isShort)) return 1;
-    texts = generated.Texts();
-  }
+  const std::string texts =
+      bench::StartBenchmark(argc, argv, "bench_search", isShort, std::move(given), generated);
+  if (texts.empty()) return 1;
   std::unique_ptr<TGlossary> g;
   try {
     g = Load(texts);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "glossary_files/glossary_files.h"
+#include "glossary_files/section_loader.h"
 
 #ifndef TRELVANA_GENERATOR
 #error "TRELVANA_GENERATOR must name the generate_glossary program"
@@ -79,15 +80,26 @@ bool RunGenerator(const std::string& texts, size_t entries, size_t sections, uns
   return true;
 }
 
+std::string StartBenchmark(int& argc, char** argv, const std::string& program, bool isShort,
+                           std::string given, TGeneratedGlossary& generated, bool programFolder) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return {};
+  if (!given.empty()) return given;
+  if (!generated.Generate(program, isShort)) return {};
+  return programFolder ? generated.Folder() : generated.Texts();
+}
+
 void LoadGlossary(const std::string& texts, TLoadedGlossary& out, TLoadPhases* phases) {
   TTLarray& lists = out.Lists;
   ReadLines(lists, texts + "Files.list", -1);
+  // The pieces of start-up's loader (LoadSection), one after the other, each timed.
+  const std::vector<TSectionLoader::TSource> sources = TSectionLoader::SectionSources(lists, texts);
   double read = 0, order = 0;
   for (size_t j = 0; j < lists.size(); ++j) {
     const Clock::time_point t0 = Clock::now();
-    ReadLines(lists, SectionFilePath(texts, lists[j].FileName), static_cast<int>(j));
+    lists[j].Items = ReadSectionFile(sources[j].Path, sources[j].Sect);
     const Clock::time_point t1 = Clock::now();
-    SortList(lists[j]);
+    SortItems(lists[j].Items);
     read += Seconds(t0, t1);
     order += Seconds(t1, Clock::now());
   }

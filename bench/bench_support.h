@@ -62,6 +62,14 @@ class TGeneratedGlossary {
   std::string Root;
 };
 
+// What every benchmark's main() does once it has taken its own options: hands the rest to
+// Google Benchmark, then gives the glossary's folder: `given` when not empty, else that of a
+// glossary generated for `program` into `generated`: its Texts folder, or with `programFolder`
+// the folder holding Texts. Empty when an option is unknown or the generation failed.
+std::string StartBenchmark(int& argc, char** argv, const std::string& program, bool isShort,
+                           std::string given, TGeneratedGlossary& generated,
+                           bool programFolder = false);
+
 // The glossary as start-up leaves it, without the window.
 struct TLoadedGlossary {
   TTLarray Lists;

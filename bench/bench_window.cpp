@@ -141,15 +141,11 @@ int main(int argc, char** argv) {
     }
   }
   const bool isShort = bench::TakeFlag(argc, argv, "--short");
-  std::string folder = bench::TakeValue(argc, argv, "--folder=");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
   bench::TGeneratedGlossary generated;
-  if (folder.empty()) {
-    if (!generated.Generate("bench_window", isShort)) return 1;
-    folder = generated.Folder();
-  }
+  std::string folder =
+      bench::StartBenchmark(argc, argv, "bench_window", isShort,
+                            bench::TakeValue(argc, argv, "--folder="), generated, true);
+  if (folder.empty()) return 1;
   if (folder.back() != '/') folder += '/';
 
   // Start-up, each run a fresh process.

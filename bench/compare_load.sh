@@ -19,13 +19,14 @@ texts=$tmp/Texts
 "$build/bench/bench_load" --texts="$texts" "$@"
 
 # The section files in list order: the third column of the list's non-comment lines.
+# shellcheck disable=SC1003 # '\\' is a backslash for tr, no quote
 mapfile -t files < <(LC_ALL=C grep -av '^/' "$texts/Files.list" | tr -d '\r' | cut -f3 | grep -av '^$' |
   tr '\\' '/' | sed "s|^|$texts/|")
 bytes=$(cat "$texts/Files.list" "${files[@]}" | wc -c)
 tab=$(printf '\t')
 echo
 echo "GNU sort on the same ${#files[@]} files ($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }') MB), 5 runs:"
-for run in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   /usr/bin/time -f "%e %M" -o "$tmp/time" env LC_ALL=C sort --parallel=1 -u -t "$tab" -k1,2 \
     "${files[@]}" >/dev/null
   cat "$tmp/time"

@@ -18,7 +18,7 @@ for tool in Xvfb xclip /usr/bin/time iconv; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/trelvana_bench.XXXXXX")
-xvfb_pid="" app_pid="" clip_pid=""
+xvfb_pid="" app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -33,6 +33,7 @@ mkdir -p "$prog"
 cp "${TRELVANA_EXE:-$build/trelvana}" "$prog/trelvana"
 "$build/bench/generate_glossary" "$prog/Texts" "$entries" "$sections" 1 >/dev/null
 
+# shellcheck disable=SC1003 # '\\' is a backslash for tr, no quote
 mapfile -t files < <(LC_ALL=C grep -av '^/' "$prog/Texts/Files.list" | tr -d '\r' | cut -f3 |
   grep -av '^$' | tr '\\' '/' | sed "s|^|$prog/Texts/|")
 bytes=$(cat "$prog/Texts/Files.list" "${files[@]}" | wc -c)

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang-tidy shellcheck
   clang-14 libclang-rt-14-dev
   xvfb xauth xclip xdotool x11-utils libx11-dev time
   ripgrep

@@ -18,7 +18,8 @@ CC=clang-14 CXX=clang++-14 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in "$dir"/tests/fuzz/fuzz_*; do targets+=("${f##*/fuzz_}"); done
+  # Executables only: a target built with moc has a folder of the same prefix beside it.
+  for f in "$dir"/tests/fuzz/fuzz_*; do [ -f "$f" ] && [ -x "$f" ] && targets+=("${f##*/fuzz_}"); done
 fi
 
 # One target: the regression inputs, then the timed run; its report goes to $dir/logs.

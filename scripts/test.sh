@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Release build's CTest suite, the
 # Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop tests
-# again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Qt-free core built with Clang and checked by clang-tidy, shellcheck on the scripts, and the
 # format check. Independent steps run side by side.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -16,10 +17,15 @@ fuzz_out=$(mktemp)
 bash scripts/fuzz.sh 20 >"$fuzz_out" 2>&1 &
 fuzz_pid=$!
 
+# The Clang build of the Qt-free core, its unit tests and clang-tidy, beside the others.
+clang_out=$(mktemp)
+bash scripts/clang_checks.sh >"$clang_out" 2>&1 &
+clang_pid=$!
+
 echo "== Release build"
 bash scripts/build.sh build || status=1
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_BENCH=OFF || status=1
+bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF || status=1
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
 asan_out=$(mktemp)
@@ -51,7 +57,14 @@ cat "$asan_out"
 wait $fuzz_pid || status=1
 echo "== Fuzz targets"
 cat "$fuzz_out"
-rm -f "$asan_out" "$fuzz_out" "$package_out"
+wait $clang_pid || status=1
+echo "== Clang build of the Qt-free core, its unit tests, clang-tidy"
+cat "$clang_out"
+rm -f "$asan_out" "$fuzz_out" "$package_out" "$clang_out"
+
+echo "== Shell scripts (shellcheck)"
+shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh bench/*.sh &&
+  echo "The scripts pass shellcheck." || status=1
 
 echo "== Format check"
 bash scripts/format.sh --check || status=1

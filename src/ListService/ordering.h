@@ -41,9 +41,10 @@ class TMaster {
   TMaster(const TTLarray* lists, TRefs refs)
       : Lists(lists), Refs(std::make_shared<const TRefs>(std::move(refs))) {}
 
+  // The number of entries; a default-made list has none (and no sections).
   size_t size() const { return AllRefs().size(); }
   bool empty() const { return AllRefs().empty(); }
-  // A copy of the entry at `pos`.
+  // A copy of the entry at `pos` (below size()).
   TTLitem operator[](size_t pos) const {
     const TItemRef& r = (*Refs)[pos];
     return (*Lists)[r.Section].Items[r.Item];
@@ -52,7 +53,9 @@ class TMaster {
   std::string_view Orig(size_t pos) const { return Items(pos).Orig((*Refs)[pos].Item); }
   std::string_view Tran(size_t pos) const { return Items(pos).Tran((*Refs)[pos].Item); }
   const std::string& Sect(size_t pos) const { return Items(pos).Sect(); }
+  // Which section and entry the entry at `pos` is.
   const TItemRef& Ref(size_t pos) const { return (*Refs)[pos]; }
+  // The sections the entries refer into; null for a default-made (empty) master list.
   const TTLarray* Sections() const { return Lists; }
   // Every ref, in master order.
   const TRefs& AllRefs() const { return Refs ? *Refs : NoRefs(); }

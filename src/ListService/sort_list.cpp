@@ -18,8 +18,8 @@ int ComparePairs(const TTLitems& items, uint32_t a, uint32_t b) {
 // The entries grouped by equal (Orig, Tran), groups in increasing pair order, each group's
 // positions increasing; Rank[p] is the group of the entry at position p.
 struct TGroups {
-  std::vector<uint32_t> Positions;  // group g is Positions[Start[g] .. Start[g + 1])
-  std::vector<uint32_t> Start;
+  std::vector<uint32_t> Positions;  // group g is Positions[GroupBegin[g] .. GroupBegin[g + 1])
+  std::vector<uint32_t> GroupBegin;
   std::vector<uint32_t> Rank;
 };
 
@@ -32,11 +32,11 @@ struct TKey {
 // same byte are skipped.
 void RadixSortByPrefix(std::vector<TKey>& keys) {
   const size_t n = keys.size();
-  std::vector<uint32_t> counts(8 * 256, 0);
+  std::vector<uint32_t> counts(size_t{8} * 256, 0);
   for (const TKey& k : keys)
-    for (int d = 0; d < 8; ++d) ++counts[256 * d + ((k.Prefix >> (8 * d)) & 0xFF)];
+    for (size_t d = 0; d < 8; ++d) ++counts[256 * d + ((k.Prefix >> (8 * d)) & 0xFF)];
   std::vector<TKey> spare(n);
-  for (int d = 0; d < 8; ++d) {
+  for (size_t d = 0; d < 8; ++d) {
     uint32_t* count = &counts[256 * d];
     if (count[(keys[0].Prefix >> (8 * d)) & 0xFF] == n) continue;
     uint32_t sum = 0;
@@ -58,7 +58,8 @@ TGroups GroupPairs(const TTLitems& items) {
   for (size_t from = 0, to; from < n; from = to) {
     for (to = from + 1; to < n && keys[to].Prefix == keys[from].Prefix;) ++to;
     if (to - from == 1) continue;
-    run.assign(keys.begin() + from, keys.begin() + to);
+    run.assign(keys.begin() + static_cast<ptrdiff_t>(from),
+               keys.begin() + static_cast<ptrdiff_t>(to));
     for (TKey& k : run) k.Prefix = Prefix(items.Orig(k.Pos), 8);
     std::sort(run.begin(), run.end(), [&items](const TKey& a, const TKey& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
@@ -76,13 +77,13 @@ TGroups GroupPairs(const TTLitems& items) {
   TGroups groups;
   groups.Positions.resize(n);
   groups.Rank.resize(n);
-  groups.Start.reserve(n + 1);
+  groups.GroupBegin.reserve(n + 1);
   for (size_t q = 0; q < n; ++q) {
-    if (newPair[q]) groups.Start.push_back(static_cast<uint32_t>(q));
+    if (newPair[q]) groups.GroupBegin.push_back(static_cast<uint32_t>(q));
     groups.Positions[q] = keys[q].Pos;
-    groups.Rank[keys[q].Pos] = static_cast<uint32_t>(groups.Start.size() - 1);
+    groups.Rank[keys[q].Pos] = static_cast<uint32_t>(groups.GroupBegin.size() - 1);
   }
-  groups.Start.push_back(static_cast<uint32_t>(n));
+  groups.GroupBegin.push_back(static_cast<uint32_t>(n));
   return groups;
 }
 
@@ -110,9 +111,10 @@ void SiftDown(uint32_t* h, uint32_t size) {
 // hold now: a step takes the top of the current group's heap (m), and the entry at i, whose
 // group has i as its lowest position, moves to m.
 std::vector<uint32_t> SelectionSurvivors(TGroups& groups) {
-  const uint32_t groupCount = static_cast<uint32_t>(groups.Start.size() - 1);
+  const uint32_t groupCount = static_cast<uint32_t>(groups.GroupBegin.size() - 1);
   std::vector<uint32_t> heapSize(groupCount);
-  for (uint32_t g = 0; g < groupCount; ++g) heapSize[g] = groups.Start[g + 1] - groups.Start[g];
+  for (uint32_t g = 0; g < groupCount; ++g)
+    heapSize[g] = groups.GroupBegin[g + 1] - groups.GroupBegin[g];
   std::vector<uint32_t>& groupAt = groups.Rank;   // group of the entry now at each position
   std::vector<uint32_t> entryAt(groupAt.size());  // original position of the entry now there
   for (uint32_t p = 0; p < entryAt.size(); ++p) entryAt[p] = p;
@@ -120,14 +122,14 @@ std::vector<uint32_t> SelectionSurvivors(TGroups& groups) {
   std::vector<uint32_t> survivors(groupCount);
   uint32_t i = 0;
   for (uint32_t g = 0; g < groupCount; ++g) {
-    uint32_t* heap = &groups.Positions[groups.Start[g]];
+    uint32_t* heap = &groups.Positions[groups.GroupBegin[g]];
     for (bool first = true; heapSize[g] > 0; first = false, ++i) {
       const uint32_t m = heap[0];
       heap[0] = heap[--heapSize[g]];
       SiftDown(heap, heapSize[g]);
       if (m != i) {
         const uint32_t other = groupAt[i];
-        uint32_t* otherHeap = &groups.Positions[groups.Start[other]];
+        uint32_t* otherHeap = &groups.Positions[groups.GroupBegin[other]];
         otherHeap[0] = m;  // its lowest position was i
         SiftDown(otherHeap, heapSize[other]);
         groupAt[m] = other;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+// `line` is a copy: it may be one of `fields`, which the loop overwrites.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void SplitFields(std::string line, TStringArray& fields, char sep) {
   const size_t n = fields.size();
   if (n == 0) return;

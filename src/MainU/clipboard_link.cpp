@@ -1,10 +1,8 @@
 // The clipboard link: the window is a viewer in the clipboard viewer chain for its whole life,
 // searches clipboard text on every change while ClipConn1 is checked, and gives the grid its
 // copy and paste keys. The program's own clipboard writes start no search, so a copied
-// translation never loops; the notice is passed on all the same.
-//
-// Clipboard text loses the line ends at its end before it becomes the query: a spreadsheet
-// cell is copied with one, and no entry can hold a CR or LF, so such a query could never match.
+// translation never loops; the notice is passed on all the same. Clipboard text loses the line
+// ends at its end before it becomes the query (platform/clipboard_query.h).
 #include <QCheckBox>
 #include <QKeyEvent>
 
@@ -14,16 +12,7 @@
 #include "MainU/tmf.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
-
-namespace {
-
-// Cuts every CR and LF off the end of `text`, in one pass from the end.
-void DropTrailingLineEnds(std::string& text) {
-  const size_t keep = text.find_last_not_of("\r\n");
-  text.resize(keep == std::string::npos ? 0 : keep + 1);
-}
-
-}  // namespace
+#include "platform_core/clipboard_query.h"
 
 void TMF::WMCreate() { NextViewer = Services.ViewerChain().SetClipboardViewer(this); }
 
@@ -84,6 +73,6 @@ bool TMF::TheListKeyDown(QKeyEvent* event) {
       break;
   }
   if (!action) return false;
-  Handle(action);
+  RunAsHandler(action);
   return true;
 }

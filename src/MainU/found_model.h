@@ -30,6 +30,7 @@ class TFoundModel : public QAbstractTableModel {
   // the empty row and for rows out of range.
   std::string CellText(int row, int column) const;
 
+  // The three column captions, in column order.
   void SetHeaderTexts(const QStringList& texts);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -7,18 +7,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/fonts.h"
+
 namespace {
 
 const QColor kDeepBlue(0x1f, 0x3a, 0x68);
 const QColor kLightBlue(0x4a, 0x7b, 0xc4);
 const QColor kAmber(0xf2, 0xb1, 0x34);
 
+// The window's font, bold or not.
 QFont LogoFont(int pixelSize, bool bold) {
-  QFont font;
-  font.setFamilies(
-      {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixelSize);
+  QFont font = WindowFont(pixelSize);
   font.setBold(bold);
   return font;
 }

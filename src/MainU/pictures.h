@@ -17,8 +17,6 @@ class TImage : public QWidget {
  public:
   TImage(QPixmap picture, QWidget* parent) : QWidget(parent), Picture(std::move(picture)) {}
 
-  const QPixmap& Pixmap() const { return Picture; }
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 

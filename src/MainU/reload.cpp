@@ -157,7 +157,8 @@ void TMF::FileSettled(const std::string& path) {
 }
 
 bool TMF::ReloadBlocked() const {
-  return Closed || !isEnabled() || Reload->BoxOpen || QApplication::activeModalWidget() != nullptr;
+  return FormCloseDone || !isEnabled() || Reload->BoxOpen ||
+         QApplication::activeModalWidget() != nullptr;
 }
 
 void TMF::ReloadStep() {
@@ -367,10 +368,16 @@ void TMF::ApplyReload() {
   else
     next = BuildMaster(Lists, enabled);
   TMaster oldMaster = std::exchange(Master, std::move(next));
-  if (prepared)
+  if (prepared) {
     Index.SetMaster(Master, std::move(job->Places));
-  else
+  } else {
+    // Sections read again are added again; after a new Files.list every index may differ.
+    if (job->ListRead)
+      for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
+    else
+      for (const size_t i : reloaded) Index.AddSection(i, Lists[i]);
     Index.SetMaster(Master);
+  }
   MasterEnabled = enabled;
 
   // Where an entry of the old sections stands in the new master list.

@@ -42,12 +42,6 @@ bool FoldTyped(std::string& bytes) {
 }  // namespace
 
 void TMF::BuildResultGrid() {
-  L1 = new QLabel(QStringLiteral("Hledej:"), this);
-  L1->setObjectName(QStringLiteral("L1"));
-  L1->setTextFormat(Qt::PlainText);
-  // Sized to its caption, as the toolkit's labels are.
-  Anchors->Place(L1, {5, 8, std::max(33, L1->sizeHint().width()), 13}, akLeftTop, kClientDesign);
-
   TheList = new TResultGrid(this);
   TheList->setObjectName(QStringLiteral("TheList"));
   Model = new TFoundModel(Master, this);
@@ -80,6 +74,12 @@ void TMF::BuildResultGrid() {
 }
 
 void TMF::BuildSearchRow() {
+  L1 = new QLabel(QStringLiteral("Hledej:"), this);
+  L1->setObjectName(QStringLiteral("L1"));
+  L1->setTextFormat(Qt::PlainText);
+  // Sized to its caption, as the toolkit's labels are.
+  Anchors->Place(L1, {5, 8, std::max(33, L1->sizeHint().width()), 13}, akLeftTop, kClientDesign);
+
   ForSearch = new QLineEdit(this);
   ForSearch->setObjectName(QStringLiteral("ForSearch"));
   ForSearch->setValidator(new TLowerCaseValidator(ForSearch));
@@ -92,13 +92,13 @@ void TMF::BuildSearchRow() {
 
   Search = new QPushButton(QStringLiteral("Hledej"), this);
   Search->setObjectName(QStringLiteral("Search"));
-  connect(Search, &QPushButton::clicked, this, [this] { Handle(&TMF::SearchClick); });
+  connect(Search, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SearchClick); });
   EnterClicksButton(Search);
   Anchors->Place(Search, {213, 5, 63, 21}, akTop | akRight, kClientDesign);
 
   Settings = new QPushButton(QStringLiteral("Nastavení"), this);
   Settings->setObjectName(QStringLiteral("Settings"));
-  connect(Settings, &QPushButton::clicked, this, [this] { Handle(&TMF::SettingsClick); });
+  connect(Settings, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SettingsClick); });
   EnterClicksButton(Settings);
   Anchors->Place(Settings, {277, 5, 63, 21}, akTop | akRight, kClientDesign);
 }
@@ -162,12 +162,12 @@ bool TMF::ForSearchKeyPress(QKeyEvent* event) {
   const int key = event->key();
   const bool ctrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrlOrAlt) {
-    Handle(&TMF::SearchClick);
+    RunAsHandler(&TMF::SearchClick);
     return true;
   }
   if (key == Qt::Key_Escape && !ctrlOrAlt) {
     SetQueryText({});
-    Handle(&TMF::SearchClick);
+    RunAsHandler(&TMF::SearchClick);
     return true;
   }
   // The box takes no text typed with Ctrl (or Ctrl+Shift) alone held down: nothing to fold.

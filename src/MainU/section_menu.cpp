@@ -17,7 +17,7 @@ void TMF::BuildGridMenu() {
   GridOpenSection = GridMenu->addAction(QStringLiteral("Otevřít soubor sekce"));
   GridOpenSection->setObjectName(QStringLiteral("GridOpenSection"));
   connect(GridOpenSection, &QAction::triggered, this,
-          [this] { Handle(&TMF::GridOpenSectionClick); });
+          [this] { RunAsHandler(&TMF::GridOpenSectionClick); });
   SectionFileOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   TheList->setContextMenuPolicy(Qt::CustomContextMenu);
   // A scroll area gives the position in its viewport's coordinates.

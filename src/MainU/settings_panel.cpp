@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "MainU/tmf.h"
+#include "MainU/window_settings.h"
 #include "platform/anchors.h"
 #include "platform/enter_clicks_button.h"
 
@@ -33,7 +34,7 @@ constexpr int kMinWidth = 250;
 constexpr int kMinHeight = 200;
 
 // The section check list's rows are 13 pixels high.
-class TItemHeight13 final : public QStyledItemDelegate {
+class TCheckListRowHeight final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -85,8 +86,8 @@ void TMF::BuildSettingsPanel() {
   SearchWhat2 = MakeButton<QCheckBox>(SearchWhat, "SearchWhat2",
                                       QStringLiteral("v přeložených názvech"), true);
   Anchors->Place(SearchWhat2, {153, 16, 144, 14}, akLeftTop, kRowBoxDesign);
-  connect(SearchWhat1, &QCheckBox::toggled, this, [this] { Handle(&TMF::SearchWhat1Click); });
-  connect(SearchWhat2, &QCheckBox::toggled, this, [this] { Handle(&TMF::SearchWhat2Click); });
+  connect(SearchWhat1, &QCheckBox::toggled, this, [this] { RunAsHandler(&TMF::SearchWhat1Click); });
+  connect(SearchWhat2, &QCheckBox::toggled, this, [this] { RunAsHandler(&TMF::SearchWhat2Click); });
 
   SearchHow =
       MakeGroup(SetIP, "SearchHow", QStringLiteral(" Jak se bude vyhledávat: "), groupStyle);
@@ -103,7 +104,7 @@ void TMF::BuildSettingsPanel() {
   Anchors->Place(SearchWhere, {10, 82, 314, 83}, akAll, kSetIPDesign);
   SearchWhere1 = new QListWidget(SearchWhere);
   SearchWhere1->setObjectName(QStringLiteral("SearchWhere1"));
-  SearchWhere1->setItemDelegate(new TItemHeight13(SearchWhere1));
+  SearchWhere1->setItemDelegate(new TCheckListRowHeight(SearchWhere1));
   SearchWhere1->setContextMenuPolicy(Qt::CustomContextMenu);
   SearchWhere1->installEventFilter(this);
   Anchors->Place(SearchWhere1, {16, 16, 281, 61}, akAll, kSearchWhereDesign);
@@ -116,9 +117,9 @@ void TMF::BuildSettingsPanel() {
   SWMnone->setObjectName(QStringLiteral("SWMnone"));
   SWMinvert = SWmenu->addAction(QStringLiteral("Otočit označení"));
   SWMinvert->setObjectName(QStringLiteral("SWMinvert"));
-  connect(SWMall, &QAction::triggered, this, [this] { Handle(&TMF::SWMallClick); });
-  connect(SWMnone, &QAction::triggered, this, [this] { Handle(&TMF::SWMnoneClick); });
-  connect(SWMinvert, &QAction::triggered, this, [this] { Handle(&TMF::SWMinvertClick); });
+  connect(SWMall, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMallClick); });
+  connect(SWMnone, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMnoneClick); });
+  connect(SWMinvert, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMinvertClick); });
   connect(SearchWhere1, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { SWmenu->popup(SearchWhere1->viewport()->mapToGlobal(at)); });
 
@@ -135,7 +136,7 @@ void TMF::BuildSettingsPanel() {
   SetOK = new QPushButton(QStringLiteral("Potvrdit nastavení"), SetIP);
   SetOK->setObjectName(QStringLiteral("SetOK"));
   Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
-  connect(SetOK, &QPushButton::clicked, this, [this] { Handle(&TMF::SetOKClick); });
+  connect(SetOK, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SetOKClick); });
   EnterClicksButton(SetOK);
 }
 
@@ -150,12 +151,8 @@ void TMF::SettingsClick() {
   RestoreBounds = FrameBounds();
   const int width = RestoreBounds.Right - RestoreBounds.Left;
   const int height = RestoreBounds.Bottom - RestoreBounds.Top;
-  if (width < kDesignWidth || height < kDesignHeight) {
-    const TRect desktop = DesktopRect();
-    const int left = desktop.Left + (desktop.Right - desktop.Left - kPanelWidth) / 2;
-    const int top = desktop.Top + (desktop.Bottom - desktop.Top - kPanelHeight) / 2;
-    SetFrameBounds({left, top, left + kPanelWidth, top + kPanelHeight});
-  }
+  if (width < kDesignWidth || height < kDesignHeight)
+    SetFrameBounds(CentredOnDesktop(kPanelWidth, kPanelHeight));
   setMinimumSize(size());
   setMaximumSize(size());
   SetP->show();
@@ -177,11 +174,13 @@ void TMF::ForSearchEnter() {
 }
 
 void TMF::SearchWhat1Click() {
-  if (!SearchWhat1->isChecked()) SearchWhat2->setChecked(true);
+  TWindowSettings controls(*this);
+  KeepOneSearchPlace(controls, 1, SearchWhat1->isChecked());
 }
 
 void TMF::SearchWhat2Click() {
-  if (!SearchWhat2->isChecked()) SearchWhat1->setChecked(true);
+  TWindowSettings controls(*this);
+  KeepOneSearchPlace(controls, 2, SearchWhat2->isChecked());
 }
 
 void TMF::SWMallClick() {

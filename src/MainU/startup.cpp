@@ -56,15 +56,6 @@ void AddReplacedNotice(QString& notice, const QString& file, size_t count) {
                 .arg(count);
 }
 
-// The files of the sections in `lists`, in order, for the loader.
-std::vector<TSectionLoader::TSource> Sources(const TTLarray& lists, const std::string& texts) {
-  std::vector<TSectionLoader::TSource> sources;
-  sources.reserve(lists.size());
-  for (const TTLlist& section : lists)
-    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
-  return sources;
-}
-
 // A file, not a folder, at `path`.
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -115,10 +106,7 @@ void TMF::BuildAboutPanel() {
 }
 
 void TMF::FormCreate() {
-  const TRect desktop = DesktopRect();
-  const int left = desktop.Left + (desktop.Right - desktop.Left - kDesignWidth) / 2;
-  const int top = desktop.Top + (desktop.Bottom - desktop.Top - kDesignHeight) / 2;
-  SetFrameBounds({left, top, left + kDesignWidth, top + kDesignHeight});
+  SetFrameBounds(CentredOnDesktop(kDesignWidth, kDesignHeight));
   setWindowTitle(QString::fromUtf8(kAppTitle));
   ApplySettings();
   Model->SetHeaderTexts(
@@ -211,14 +199,16 @@ void TMF::PrefetchSections() {
     TTLarray lists;
     ReadLines(lists, list, -1);
     if (!lists.empty())
-      Loader = std::make_unique<TSectionLoader>(Sources(lists, TextsFolder(ProgramFolder)));
+      Loader = std::make_unique<TSectionLoader>(
+          TSectionLoader::SectionSources(lists, TextsFolder(ProgramFolder)));
   } catch (const std::exception&) {
     Loader.reset();
   }
 }
 
 void TMF::LoadSections(QString& replaced) {
-  std::vector<TSectionLoader::TSource> sources = Sources(Lists, TextsFolder(ProgramFolder));
+  std::vector<TSectionLoader::TSource> sources =
+      TSectionLoader::SectionSources(Lists, TextsFolder(ProgramFolder));
   if (!Loader || Loader->Sources() != sources)
     Loader = std::make_unique<TSectionLoader>(std::move(sources));
   // Each section's progress texts, and its error, come in its own turn, whatever the workers

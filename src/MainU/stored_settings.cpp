@@ -10,42 +10,8 @@
 #include <algorithm>
 
 #include "MainU/tmf.h"
+#include "MainU/window_settings.h"
 #include "platform/app_services.h"
-
-namespace {
-
-// Stored widths beyond these would make the grid unusable or overflow its sums.
-constexpr int kMaxColumnWidth = 100000;
-
-}  // namespace
-
-// The window's controls as the settings file's reads set them.
-class TMF::TWindowSettings final : public TSettingsControls {
- public:
-  explicit TWindowSettings(TMF& window) : W(window) {}
-
-  bool SearchWhat1() const override { return W.SearchWhat1->isChecked(); }
-  void SetSearchWhat1(bool checked) override { W.SearchWhat1->setChecked(checked); }
-  bool SearchWhat2() const override { return W.SearchWhat2->isChecked(); }
-  void SetSearchWhat2(bool checked) override { W.SearchWhat2->setChecked(checked); }
-  bool SearchHow2() const override { return W.SearchHow2->isChecked(); }
-  void SetSearchHow1(bool checked) override { W.SearchHow1->setChecked(checked); }
-  void SetSearchHow2(bool checked) override { W.SearchHow2->setChecked(checked); }
-  bool ClipConn1() const override { return W.ClipConn1->isChecked(); }
-  void SetClipConn1(bool checked) override { W.ClipConn1->setChecked(checked); }
-  bool ClipConn2() const override { return W.ClipConn2->isChecked(); }
-  void SetClipConn2(bool checked) override { W.ClipConn2->setChecked(checked); }
-  TRect WindowBounds() const override { return W.FrameBounds(); }
-  void SetRestoreBounds(const TRect& bounds) override { W.RestoreBounds = bounds; }
-  void MaximizeWindow() override { W.setWindowState(W.windowState() | Qt::WindowMaximized); }
-  int ColumnWidth(int column) const override { return W.TheList->columnWidth(column); }
-  void SetColumnWidth(int column, int width) override {
-    W.TheList->setColumnWidth(column, std::clamp(width, 0, kMaxColumnWidth));
-  }
-
- private:
-  TMF& W;
-};
 
 void TMF::ApplySettings() {
   TWindowSettings controls(*this);
@@ -53,7 +19,7 @@ void TMF::ApplySettings() {
 }
 
 void TMF::FormClose() {
-  if (!SetP->isHidden()) Handle(&TMF::SetOKClick);
+  if (!SetP->isHidden()) RunAsHandler(&TMF::SetOKClick);
   // A failed save is shown and the window still closes; the old file stays as it was.
   SaveFailed = !RunGuarded([this] { SaveSettings(IniPath, SettingsToSave()); });
 }

@@ -81,7 +81,7 @@ void TMF::SetTabOrder() {
   }
 }
 
-void TMF::Handle(void (TMF::*handler)()) {
+void TMF::RunAsHandler(void (TMF::*handler)()) {
   RunGuarded([this, handler] { (this->*handler)(); });
 }
 
@@ -103,8 +103,8 @@ void TMF::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!Closed) {
-    Closed = true;
+  if (!FormCloseDone) {
+    FormCloseDone = true;
     FormClose();
   }
   event->accept();
@@ -151,7 +151,7 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
       // Focus that comes back with the window's activation is no entering of the box.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        Handle(&TMF::ForSearchEnter);
+        RunAsHandler(&TMF::ForSearchEnter);
     }
   } else if (watched == TheList && event->type() == QEvent::KeyPress) {
     // Our copy takes the place of the view's own, which would copy the current cell on any of
@@ -251,4 +251,11 @@ TRect TMF::DesktopRect() {
   QRect desktop;
   for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
   return {desktop.x(), desktop.y(), desktop.x() + desktop.width(), desktop.y() + desktop.height()};
+}
+
+TRect TMF::CentredOnDesktop(int width, int height) {
+  const TRect desktop = DesktopRect();
+  const int left = desktop.Left + (desktop.Right - desktop.Left - width) / 2;
+  const int top = desktop.Top + (desktop.Bottom - desktop.Top - height) / 2;
+  return {left, top, left + width, top + height};
 }

@@ -148,11 +148,19 @@ class TMF : public QWidget, public TClipboardViewer {
   void GridOpenSectionClick();
 
   // Settings panel (settings_panel.cpp).
+  // Shows the panel in place of the grid and fixes the window's size; a window smaller than
+  // the design size first gets the panel's size, centred on the desktop. The bounds before
+  // are kept in RestoreBounds.
   void SettingsClick();
+  // Hides the panel, returns the window to RestoreBounds, builds the master list of the
+  // checked sections again and searches the box's text in it.
   void SetOKClick();
+  // The search box got the focus: a shown panel is applied as by SetOKClick.
   void ForSearchEnter();
+  // An unchecked "search what" box checks the other one, so that one always stays checked.
   void SearchWhat1Click();
   void SearchWhat2Click();
+  // The check list's menu: check every section, none, or turn each one over.
   void SWMallClick();
   void SWMnoneClick();
   void SWMinvertClick();
@@ -167,9 +175,16 @@ class TMF : public QWidget, public TClipboardViewer {
   void CommitData();
 
   // Clipboard link (clipboard_link.cpp).
+  // Joins the clipboard viewer chain as its first viewer; NextViewer is the one before.
   void WMCreate();
+  // The clipboard changed: while ClipConn1 is checked, another program's text is searched
+  // (PasteAndSearch); the notice then goes on to NextViewer, also after an error, which is
+  // shown in the error box.
   void WMDrawClipboard() override;
+  // `leaving` leaves the chain with `next` after it: taken as NextViewer when it was ours,
+  // else passed on.
   void WMChangeCBChain(TClipboardViewer* leaving, TClipboardViewer* next) override;
+  // Leaves the viewer chain, joining NextViewer to the viewer before the window.
   void WMDestroy();
   // Makes the clipboard's text the query and searches; does nothing when it holds no text.
   void PasteAndSearch();
@@ -192,6 +207,8 @@ class TMF : public QWidget, public TClipboardViewer {
   TRect RestoreToNormal(int waitMs = 2000);
   // The rectangle that bounds all screens.
   static TRect DesktopRect();
+  // Outer bounds of `width` x `height` centred on DesktopRect.
+  static TRect CentredOnDesktop(int width, int height);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -206,6 +223,8 @@ class TMF : public QWidget, public TClipboardViewer {
   // The window manager's frame around the client area now.
   QMargins FrameMargins() const;
 
+  // The window's parts, each with its components; the search row is the label "Hledej:", the
+  // box and the two buttons above the grid.
   void BuildWindow();
   void BuildResultGrid();
   void BuildSettingsPanel();
@@ -213,8 +232,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void BuildSearchRow();
   void SetTabOrder();
 
-  // Runs a handler started by the user, a signal or the clipboard, under RunHandler.
-  void Handle(void (TMF::*handler)());
+  // Runs the member `handler`, started by the user, a signal or the clipboard, under RunHandler.
+  void RunAsHandler(void (TMF::*handler)());
   // RunHandler, or while closing unattended the same with the error on standard error.
   bool RunGuarded(const std::function<void()>& handler);
 
@@ -284,7 +303,8 @@ class TMF : public QWidget, public TClipboardViewer {
   QPoint PlacedAt;
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
-  bool Closed = false;
+  // FormClose has run (once per window: a second close event does not save again).
+  bool FormCloseDone = false;
   bool Unattended = false;
   bool SaveFailed = false;
 };

@@ -1,18 +1,46 @@
 #include "app/info_options.h"
 
-#include <string_view>
-
 #ifndef TRELVANA_VERSION
 #error "TRELVANA_VERSION must be defined by the build"
 #endif
 
 std::string VersionLine() { return std::string("trelvana ") + TRELVANA_VERSION + "\n"; }
 
+std::string UsageLine() {
+  return "Usage: trelvana [--help | --version | (-f | --find) TEXT | --answer TEXT | --stdin] "
+         "[--json] [--source] [--translation] [--prefix | --contains] [--section NAME]... "
+         "[--all-sections]";
+}
+
 std::string UsageText(const TProgramFolder& folder) {
   std::string text =
-      "Usage: trelvana [--help | --version]\n"
+      UsageLine() +
+      "\n"
       "A glossary for translators: looks up the terms copied to the clipboard and puts their\n"
-      "translation back on the clipboard. Other arguments are ignored.\n"
+      "translation back on the clipboard. Without arguments the window starts; the options\n"
+      "below look terms up on standard output instead, with no window and no display, over\n"
+      "the same glossary, search options and ticked sections as the window.\n"
+      "\n"
+      "  -f, --find TEXT    list the entries found for TEXT: one line each of four TAB-separated\n"
+      "                     UTF-8 fields: * for an exact match (else empty), source term,\n"
+      "                     translation, section\n"
+      "  --answer TEXT      print only what the window would put back on the clipboard for TEXT\n"
+      "                     (the last exact match's translation); nothing, status 1, without one\n"
+      "  --stdin            one query per line of standard input; each result ends with an\n"
+      "                     empty line (with --json: one JSON object per line)\n"
+      "  --json             the result as JSON: query, normal form, options, entries\n"
+      "  --source, --translation\n"
+      "                     search only that column (both when both are given)\n"
+      "  --prefix, --contains\n"
+      "                     the term begins with the query / holds each of its words\n"
+      "  --section NAME     only this section (repeatable); --all-sections: every section\n"
+      "  --help, --version  print this text / the version\n"
+      "Options given twice count as given last. Exit status: 0 found, 1 nothing found, 2 a bad\n"
+      "command line or a glossary that cannot be loaded. Nothing is ever written.\n"
+      "\n"
+      "Examples:\n"
+      "  trelvana --find sword\n"
+      "  trelvana --stdin --json < terms.txt > answers.jsonl\n"
       "\n"
       "Folders:\n"
       "  portable   Texts/ and trelvana.ini beside the executable\n"
@@ -30,13 +58,4 @@ std::string UsageText(const TProgramFolder& folder) {
   if (folder.ProgramFolder.empty()) return text + "  no per-user folder (HOME is not set)\n";
   return text + "  glossary  " + folder.ProgramFolder + "Texts/\n  settings  " + folder.IniPath +
          "\n";
-}
-
-std::optional<std::string> InfoOptionText(int argc, char** argv, const TFolderEnvironment& env) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--version") return VersionLine();
-    if (arg == "--help") return UsageText(LocateProgramFolder(env));
-  }
-  return std::nullopt;
 }

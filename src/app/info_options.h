@@ -1,8 +1,7 @@
-// The two options that only print something: --version and --help. They need no display and
-// no Qt; every other argument is ignored.
+// The texts of the two options that only print something: --version and --help. They need no
+// display and no Qt; the command line is read in cli/cli_options.h.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "app/program_folder.h"
@@ -10,10 +9,9 @@
 // "trelvana <version>".
 std::string VersionLine();
 
-// The short usage text: the options, the folders of both layouts, the environment variables,
-// and the folders that `folder` names for this run.
-std::string UsageText(const TProgramFolder& folder);
+// "Usage: trelvana ..." on one line, without its line end.
+std::string UsageLine();
 
-// The text to print for the first --version or --help among `argv[1..argc)`, when there is
-// one; the caller prints it and exits with status 0.
-std::optional<std::string> InfoOptionText(int argc, char** argv, const TFolderEnvironment& env);
+// The short usage text: the usage line, the options, two examples, the folders of both
+// layouts, the environment variables, and the folders that `folder` names for this run.
+std::string UsageText(const TProgramFolder& folder);

@@ -1,16 +1,17 @@
 // The program entry: the platform and clipboard service chosen for the desktop, the
 // application titled "Trelvana", its one main window MF over the program folder (portable or
-// the user's own, see program_folder.h), and the message loop. Only --version and --help are
-// read; other arguments are ignored and Qt is handed none.
+// the user's own, see program_folder.h), and the message loop. The arguments are read first
+// (cli/command_line.h): --help, --version and the lookups end there, before any Qt
+// application exists; Qt is handed none of them.
 #include <QApplication>
 
-#include <cstdio>
+#include <optional>
 
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "app/desktop_life.h"
-#include "app/info_options.h"
 #include "app/program_folder.h"
+#include "cli/command_line.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/clipboard_service.h"
@@ -25,11 +26,8 @@
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
   const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
-  if (const auto text = InfoOptionText(argc, argv, env)) {
-    std::fputs(text->c_str(), stdout);
-    return 0;
-  }
 
   TPlatformChoice platform = ChoosePlatformAtStart();
   if (platform.Path == TClipboardPath::NoDisplay) return 1;

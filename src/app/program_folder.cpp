@@ -195,6 +195,18 @@ TProgramFolder LocateProgramFolder(const TFolderEnvironment& env) {
   return folder;
 }
 
+TProgramFolder LookupProgramFolder(const TProgramFolder& folder) {
+  if (folder.Mode != TFolderMode::Installed) return folder;
+  std::error_code ec;
+  if (!folder.ProgramFolder.empty() && fs::exists(folder.ProgramFolder + "Texts", ec))
+    return folder;
+  TProgramFolder sample = folder;
+  // SampleTexts is "<share>/trelvana/Texts/": its parent is a program folder of its own.
+  sample.ProgramFolder = fs::path(WithoutTrailingSlash(folder.SampleTexts)).parent_path().string();
+  sample.ProgramFolder = WithoutTrailingSlash(sample.ProgramFolder) + "/";
+  return sample;
+}
+
 TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder) {
   TPreparedFolder prepared;
   if (folder.Mode != TFolderMode::Installed) return prepared;

@@ -62,5 +62,10 @@ TProgramFolder LocateProgramFolder(const TFolderEnvironment& env);
 // folders are left as they are (a missing Files.list is the start-up sequence's business).
 TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder);
 
+// The folders that a command-line lookup reads, which writes nothing: `folder` itself, except in
+// the installed layout before the first window start (no Texts in the user's glossary folder, or
+// no user folder at all), where the installed sample glossary is read in place. Creates nothing.
+TProgramFolder LookupProgramFolder(const TProgramFolder& folder);
+
 // The Czech reason for a failed file-system call with `errorNumber`.
 std::string FolderErrorReason(int errorNumber);

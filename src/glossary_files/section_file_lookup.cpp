@@ -57,7 +57,7 @@ std::string_view WithoutTrailing(std::string_view name) {
 // but for letter case and trailing blanks and dots, the one of the same case first, then the
 // first in byte order. The converted name when there is none.
 std::string MatchEntry(const std::string& folder, const std::string& raw) {
-  const std::string converted = cp1250::ToUtf8(raw);
+  std::string converted = cp1250::ToUtf8(raw);
   if (Exists(folder + converted)) return converted;
   if (raw != converted && Exists(folder + raw)) return raw;
 
@@ -86,7 +86,7 @@ std::string MatchEntry(const std::string& folder, const std::string& raw) {
 std::string SectionFilePath(const std::string& textsFolder, const std::string& fileName) {
   std::string raw = fileName;
   std::replace(raw.begin(), raw.end(), '\\', '/');
-  const std::string exact = textsFolder + cp1250::ToUtf8(raw);
+  std::string exact = textsFolder + cp1250::ToUtf8(raw);
   if (!Missing(exact)) return exact;
 
   // Name by name from the Texts folder, which itself is taken as it is. Empty names, "." and

@@ -36,6 +36,15 @@ TSectionLoader::TSectionLoader(std::vector<TSource> sources, unsigned threads,
   for (unsigned t = 0; t < threads; ++t) std::thread([state = State] { Work(state); }).detach();
 }
 
+std::vector<TSectionLoader::TSource> TSectionLoader::SectionSources(const TTLarray& lists,
+                                                                    const std::string& texts) {
+  std::vector<TSource> sources;
+  sources.reserve(lists.size());
+  for (const TTLlist& section : lists)
+    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  return sources;
+}
+
 TSectionLoader::~TSectionLoader() {
   State->Stop = true;
   // After this no worker calls `settled` again: it may refer to what goes away with us.

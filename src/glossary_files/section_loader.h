@@ -37,7 +37,12 @@ class TSectionLoader {
   TSectionLoader(const TSectionLoader&) = delete;
   TSectionLoader& operator=(const TSectionLoader&) = delete;
 
+  // The sources given at construction, in order.
   const std::vector<TSource>& Sources() const { return State->Sources; }
+
+  // The files of the sections `lists` in list order, in the Texts folder `texts` (ending
+  // with "/"), each with its section's Name as Sect.
+  static std::vector<TSource> SectionSources(const TTLarray& lists, const std::string& texts);
 
   // Waits until section j's file has been read; raises its reading error.
   void WaitRead(size_t j);

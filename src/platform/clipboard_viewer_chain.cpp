@@ -1,24 +1,7 @@
 #include "platform/clipboard_viewer_chain.h"
 
 #include "platform/clipboard.h"
-
-namespace {
-
-// Gives a flag a value for the life of a scope and then its old one back, also when a
-// viewer throws; notices nest when a viewer writes the clipboard while it handles one.
-class TScopedValue {
- public:
-  TScopedValue(bool& flag, bool value) : Flag(flag), Outer(flag) { Flag = value; }
-  ~TScopedValue() { Flag = Outer; }
-  TScopedValue(const TScopedValue&) = delete;
-  TScopedValue& operator=(const TScopedValue&) = delete;
-
- private:
-  bool& Flag;
-  bool Outer;
-};
-
-}  // namespace
+#include "platform/scoped_value.h"
 
 TClipboardViewerChain::TClipboardViewerChain(TClipboardText& clipboard, QObject* parent)
     : QObject(parent) {
@@ -54,6 +37,7 @@ void TClipboardViewerChain::SendChangeCBChain(TClipboardViewer* to, TClipboardVi
 }
 
 void TClipboardViewerChain::OnChanged(bool ours) {
+  // Notices nest when a viewer writes the clipboard while it handles one.
   const TScopedValue current(CurrentOurs, ours);
   SendDrawClipboard(First);
 }

@@ -1,10 +1,13 @@
 #include "platform/own_edit_copies.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
@@ -65,7 +68,46 @@ class TOwnCopies final : public QObject {
   TAppServices& Services;
 };
 
+// The text a message box gives on the copy keys, laid out as Qt's and Windows' own copy lay
+// it out: caption, texts and buttons between rules.
+QString BoxCopyText(const QMessageBox& box) {
+  const QString rule = QStringLiteral("---------------------------\n");
+  QString text = rule + box.windowTitle() + u'\n' + rule + box.text() + u'\n' + rule;
+  if (!box.informativeText().isEmpty()) text += box.informativeText() + u'\n' + rule;
+  QString buttons;
+  const auto* row = box.findChild<const QDialogButtonBox*>();
+  for (const QAbstractButton* button : row ? row->buttons() : box.buttons())
+    buttons += button->text() + QStringLiteral("   ");
+  text += buttons + u'\n' + rule;
+  if (!box.detailedText().isEmpty()) text += box.detailedText() + u'\n' + rule;
+  return text;
+}
+
+class TOwnBoxCopies final : public QObject {
+ public:
+  TOwnBoxCopies(QMessageBox* box, TAppServices& services)
+      : QObject(box), Box(box), Services(services) {}
+
+ protected:
+  // The key reaches the box from its focused button; the box's own copy is never let run.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != Box || event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+      return false;
+    RunHandler(Services, [&] { Services.Clipboard().PutText(QStringToCp1250(BoxCopyText(*Box))); });
+    return true;
+  }
+
+ private:
+  QMessageBox* Box;
+  TAppServices& Services;
+};
+
 }  // namespace
+
+void RouteBoxCopies(QMessageBox* box, TAppServices& services) {
+  box->installEventFilter(new TOwnBoxCopies(box, services));
+}
 
 void RouteEditCopies(QLineEdit* box, TAppServices& services) {
   box->installEventFilter(new TOwnCopies(box, services));

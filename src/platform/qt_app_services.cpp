@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/own_edit_copies.h"
 #include "platform_core/error_text.h"
 
 TMsgResult TQtAppServices::MessageBox(const QString& text, const QString& caption,
@@ -27,6 +28,7 @@ TMsgResult TQtAppServices::MessageBox(const QString& text, const QString& captio
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
   }
+  RouteBoxCopies(&box, *this);
   box.exec();
   if (box.clickedButton() == yes) return TMsgResult::Yes;
   if (box.clickedButton() == no) return TMsgResult::No;

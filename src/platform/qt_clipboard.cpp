@@ -6,20 +6,9 @@
 #include <string_view>
 
 #include "platform/qt_cp1250.h"
+#include "platform/scoped_value.h"
 
 namespace {
-
-// Sets a flag for the life of a scope, also when a slot throws.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& flag) : Flag(flag) { Flag = true; }
-  ~TFlagGuard() { Flag = false; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& Flag;
-};
 
 // Text of its own; Qt's hasText() would also take a bare file list for text.
 bool HasPlainText(const QMimeData& data) {
@@ -63,7 +52,7 @@ void TQtClipboard::PutText(const std::string& text) {
   const std::string_view offered = std::string_view(text).substr(0, text.find('\0'));
   data->setText(Cp1250ToQString(offered));
   data->setData(kOwnMark, QByteArray("1"));
-  const TFlagGuard guard(Writing);
+  const TScopedValue writing(Writing, true);
   // X11 refuses the selection only to a write older than another program's later copy (Qt
   // stamps it with the last event it saw); that copy then stands and its own change follows,
   // so the refusal is no error of ours. Qt has no other failure to report here.

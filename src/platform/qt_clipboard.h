@@ -24,6 +24,8 @@ class TQtClipboard final : public TClipboardText {
   // Needs a QGuiApplication.
   explicit TQtClipboard(QObject* parent = nullptr);
 
+  // The clipboard's text in Windows-1250 up to its first NUL; none for contents without text
+  // or marked secret.
   std::optional<std::string> ReadText() override;
   // Never raises: Qt reports no failure of the write (see the comment in the source).
   void PutText(const std::string& text) override;

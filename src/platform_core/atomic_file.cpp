@@ -47,7 +47,8 @@ std::string FollowLinks(std::string path) {
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return path;
     target.resize(static_cast<size_t>(n));
-    path = target.front() == '/' ? target : SplitPath(path).first + target;
+    if (target.front() != '/') target.insert(0, SplitPath(path).first);
+    path = std::move(target);
   }
   errno = ELOOP;
   return {};

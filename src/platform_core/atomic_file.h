@@ -27,6 +27,7 @@ class TFileDescriptor {
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 
+  // The descriptor, or -1 when none is held.
   int Get() const { return Fd; }
   explicit operator bool() const { return Fd >= 0; }
   // Closes the descriptor now: 0, or the errno of a failed close.

@@ -178,6 +178,8 @@ std::string FromUtf8(std::string_view utf8) {
 
 uint8_t ToLower(uint8_t byte) { return GetTables().Lower[byte]; }
 
+const std::array<uint8_t, 256>& LowerTable() { return GetTables().Lower; }
+
 std::string ToLower(std::string_view text) {
   std::string out(text);
   const auto& lower = GetTables().Lower;

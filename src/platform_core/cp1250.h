@@ -3,6 +3,7 @@
 // value, so every byte survives a round trip through Unicode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ std::string FromUtf8(std::string_view utf8);
 // The small letter of a capital under the code page ('Č' to 'č'); other bytes unchanged.
 uint8_t ToLower(uint8_t byte);
 std::string ToLower(std::string_view text);
+// ToLower of every byte, for loops that look bytes up themselves.
+const std::array<uint8_t, 256>& LowerTable();
 
 // The base letter that a typed accented letter is replaced by in the search box ('Č' to 'C',
 // 'ř' to 'r'); 0 for the bytes that are not replaced.

@@ -17,7 +17,8 @@ class EInOutError : public std::runtime_error {
 // "I/O error 1117".
 inline constexpr int kOtherIoError = 1117;
 
-// The error code for a failed open of `path` with the given errno: a missing file 2, a missing
-// folder on the way 3, too many open files 4, no access 5, a full disk 101, and kOtherIoError
-// for every other errno, so that none reads as a condition that it is not.
+// The error code for a failed call on `path` (open, read, write, rename, ...) with the given
+// errno: a missing file 2, a missing folder on the way 3, too many open files 4, no access 5, a
+// full disk 101, and kOtherIoError for every other errno, so that none reads as a condition
+// that it is not.
 int IoCodeFromErrno(int err, const std::string& path);

@@ -1,7 +1,5 @@
 #include "platform_core/ini_lexer.h"
 
-#include <array>
-
 #include "platform_core/cp1250.h"
 
 namespace ini {
@@ -9,15 +7,6 @@ namespace ini {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-const std::array<uint8_t, 256>& LowerTable() {
-  static const std::array<uint8_t, 256> table = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = cp1250::ToLower(static_cast<uint8_t>(b));
-    return t;
-  }();
-  return table;
-}
 
 }  // namespace
 
@@ -96,7 +85,7 @@ void SplitLines(std::string_view bytes, std::vector<TLine>& out) {
 std::string LowerName(std::string_view name) { return cp1250::ToLower(name); }
 
 uint32_t NameHash(std::string_view name) {
-  const auto& lower = LowerTable();
+  const auto& lower = cp1250::LowerTable();
   uint32_t h = 2166136261u;
   for (char c : name) h = (h ^ lower[static_cast<uint8_t>(c)]) * 16777619u;
   return h;
@@ -104,7 +93,7 @@ uint32_t NameHash(std::string_view name) {
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  const auto& lower = LowerTable();
+  const auto& lower = cp1250::LowerTable();
   for (size_t i = 0; i < a.size(); ++i)
     if (lower[static_cast<uint8_t>(a[i])] != lower[static_cast<uint8_t>(b[i])]) return false;
   return true;

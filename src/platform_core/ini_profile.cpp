@@ -173,7 +173,7 @@ std::optional<size_t> TProfileText::FindKey(size_t s, std::string_view key) cons
 }
 
 // The lines of `bytes`, kept alive by this object.
-std::vector<TLine> TProfileText::Own(std::string bytes) {
+std::vector<TLine> TProfileText::KeepAndSplit(std::string bytes) {
   std::vector<TLine> lines;
   SplitLines(Owned.emplace_back(std::move(bytes)), lines);
   return lines;
@@ -216,7 +216,7 @@ void TProfileText::ReplaceValue(size_t line, std::string_view value) {
   text.append("=").append(value);
   if (text == old.Text) return;
   text.append(EolBytes(old.Eol));
-  const std::vector<TLine> fresh = Own(std::move(text));
+  const std::vector<TLine> fresh = KeepAndSplit(std::move(text));
   // Still one key line of the same name, nothing joined: the index holds.
   if (Splice(line, 1, fresh) || fresh.size() != 1 || fresh[0].Kind != TKind::Key) Invalidate();
 }
@@ -228,7 +228,7 @@ void TProfileText::AddKey(size_t s, std::string_view key, std::string_view value
   const size_t at = header + index.LastKey + 1;
   std::string text(key);
   text.append("=").append(value).append("\r\n");
-  const std::vector<TLine> fresh = Own(std::move(text));
+  const std::vector<TLine> fresh = KeepAndSplit(std::move(text));
   EndLineBefore(at);
   if (Splice(at, 0, fresh)) return Invalidate();
   size_t keys = 0;
@@ -251,7 +251,7 @@ void TProfileText::AppendSection(std::string_view section, std::string_view key,
                                  std::string_view value) {
   std::string text = "[";
   text.append(section).append("]\r\n").append(key).append("=").append(value).append("\r\n");
-  const std::vector<TLine> fresh = Own(std::move(text));
+  const std::vector<TLine> fresh = KeepAndSplit(std::move(text));
   const size_t at = Lines.size();
   EndLineBefore(at);
   // A name holding a line end may leave the first line no header, joining the section before.

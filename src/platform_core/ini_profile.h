@@ -55,7 +55,7 @@ class TProfileText {
   void BuildIndex(size_t s, TSectionIndex& index) const;
   void AddToTable(TSectionIndex& index, size_t header, size_t distance) const;
   std::optional<size_t> FindKey(size_t s, std::string_view key) const;
-  std::vector<TLine> Own(std::string bytes);
+  std::vector<TLine> KeepAndSplit(std::string bytes);
   bool JoinLineEnds(size_t from, size_t to);
   bool Splice(size_t at, size_t count, const std::vector<TLine>& lines);
   void EndLineBefore(size_t at);

@@ -55,6 +55,7 @@ class TTextDecoder {
   // The characters replaced by '?' (and bytes dropped) so far.
   size_t Replaced() const { return ReplacedCount; }
 
+  // The encoding the bytes so far were taken for; Undecided while they do not tell.
   TEncoding Encoding() const;
 
  private:

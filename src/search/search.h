@@ -41,11 +41,14 @@ class TSearchIndex {
   };
   using TPlaces = std::vector<TSectionPlaces>;
 
-  // Section `index` has been read and ordered; sections are added in list order, once each.
+  // Section `index` has been read and ordered: its places are made for its entries, none in
+  // the master list yet. A section read again must be added again (SetMaster notices only a
+  // changed count of entries).
   void AddSection(size_t index, const TTLlist& section);
 
   // The master list has been built again; it and its sections must stay alive and unchanged
-  // while searches use it. Sections it refers to that were never added are added here.
+  // while searches use it. Sections it refers to that were never added, or whose count of
+  // entries differs from the one added, are added here.
   void SetMaster(const TMaster& master);
   // The places that SetMaster works out for master refs `refs` over sections of `sizes`
   // entries; needs nothing else, so it may run on any thread.

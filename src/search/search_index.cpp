@@ -57,8 +57,9 @@ void TSearchIndex::AddSection(size_t index, const TTLlist& section) {
 
 void TSearchIndex::SetMaster(const TMaster& master) {
   Master = &master;
-  // A section never added, or one whose entries changed since, is added before any position
-  // is set: adding it later would wipe the positions already set for it.
+  // A section never added, or one whose count of entries differs from the one added, is added
+  // before any position is set: adding it later would wipe the positions already set for it.
+  // Entries changed at the same count are not noticed here; their reader adds them again.
   if (const TTLarray* lists = master.Sections()) {
     for (size_t s = 0; s < lists->size(); ++s)
       if (s >= Sections.size() || Sections[s].MasterPos.size() != (*lists)[s].Items.size())

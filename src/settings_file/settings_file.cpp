@@ -61,17 +61,25 @@ void ApplyStoredSettings(const std::string& iniPath, TSettingsControls& controls
   controls.SetColumnWidth(2, ini.ReadInteger(kRestore, "SectWidth", controls.ColumnWidth(2)));
 }
 
+void KeepOneSearchPlace(TSettingsControls& controls, int place, bool checked) {
+  if (checked) return;
+  if (place == 1)
+    controls.SetSearchWhat2(true);
+  else
+    controls.SetSearchWhat1(true);
+}
+
 // The click handlers run only on a change, as a check box's do.
 void TPlainSettingsControls::SetSearchWhat1(bool checked) {
   if (State.SearchWhat1 == checked) return;
   State.SearchWhat1 = checked;
-  if (!checked) SetSearchWhat2(true);
+  KeepOneSearchPlace(*this, 1, checked);
 }
 
 void TPlainSettingsControls::SetSearchWhat2(bool checked) {
   if (State.SearchWhat2 == checked) return;
   State.SearchWhat2 = checked;
-  if (!checked) SetSearchWhat1(true);
+  KeepOneSearchPlace(*this, 2, checked);
 }
 
 void TPlainSettingsControls::SetSearchHow1(bool checked) {

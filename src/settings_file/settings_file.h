@@ -89,6 +89,11 @@ class TSettingsControls {
   virtual void SetColumnWidth(int column, int width) = 0;
 };
 
+// The rule that one search place stays checked: after search place `place` (1: SearchWhat1,
+// 2: SearchWhat2) changed to `checked`, an unchecked place checks the other one. Both the
+// window's click handlers and TPlainSettingsControls follow it.
+void KeepOneSearchPlace(TSettingsControls& controls, int place, bool checked);
+
 // Applies the stored settings from the file at `iniPath` to `controls`, in this order:
 // "OrigSearch", "TranSearch", "FullTextSearch" (read twice: SearchHow1 gets the opposite, then
 // SearchHow2 the value), "PasteFromClipboard", "CopyToClipboard", the four bounds,

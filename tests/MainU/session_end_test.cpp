@@ -4,34 +4,22 @@
 // the window as it is.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <signal.h>
+
 #include "MainU/session_end.h"
 #include "platform/qt_app_services.h"
+#include "platform/termination_signals.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/ini_file.h"
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
-namespace {
-
-TRect Bounds(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
-}
-
-TRect StoredBounds(const std::string& iniPath) {
-  const TIniFile ini(iniPath);
-  const int left = ini.ReadInteger("Restore", "Left", -1);
-  const int top = ini.ReadInteger("Restore", "Top", -1);
-  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
-                ini.ReadInteger("Restore", "Height", -1));
-}
-
-}  // namespace
-
-class SessionEndTest : public QObject {
+class SessionEndTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -42,12 +30,14 @@ class SessionEndTest : public QObject {
   void openBoxIsClosedFirst();
   void signalDuringStartUpEndsAtOnce();
   void secondSignalWhileClosingEndsAtOnce();
+  void signalDuringTheSave_data();
+  void signalDuringTheSave();
   void commitDataKeepsAMaximisedWindow();
   void commitDataWithPanelShown();
   void commitDataDuringStartUpWritesNothing();
 
  private:
-  void Start() {
+  void StartEnabledWindow() {
     Window = StartWindow(*Folder, *Services);
     QVERIFY(Window->isEnabled());
     MakeSessionEnd();
@@ -58,32 +48,24 @@ class SessionEndTest : public QObject {
         [this](int code) { Exits.push_back(code); });
   }
 
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
-  std::unique_ptr<TMF> Window;
   std::unique_ptr<TSessionEnd> End;
   std::vector<int> EndedNow;  // codes of ends at once
   std::vector<int> Exits;     // codes of ends of the message loop
 };
 
 void SessionEndTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
+  MakeFolderAndServices();
   EndedNow.clear();
   Exits.clear();
 }
 
 void SessionEndTest::cleanup() {
-  SetAtomicFileFaultHook(nullptr);
   End.reset();
-  Window.reset();
-  Services.reset();
-  Folder.reset();
+  EndWindow();
 }
 
 void SessionEndTest::signalClosesAsTheCloseButton() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   Window->ClipConn2->setChecked(false);
@@ -102,7 +84,7 @@ void SessionEndTest::signalClosesAsTheCloseButton() {
 }
 
 void SessionEndTest::failedSaveEndsWithOne() {
-  Start();
+  StartEnabledWindow();
   Folder->Write("trelvana.ini", "[Restore]\r\nSearchedWord=old\r\n");
   SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
 
@@ -115,7 +97,7 @@ void SessionEndTest::failedSaveEndsWithOne() {
 }
 
 void SessionEndTest::openBoxIsClosedFirst() {
-  Start();
+  StartEnabledWindow();
   TQtAppServices real(Services->Board, Services->Chain);
   bool stillOpen = false;
   QTimer::singleShot(0, this, [this] { End->TerminationRequested(); });
@@ -151,7 +133,7 @@ void SessionEndTest::signalDuringStartUpEndsAtOnce() {
 }
 
 void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
-  Start();
+  StartEnabledWindow();
   Window->SetQueryText("heal");
   Window->Settings->click();
   // Applying the panel searches and copies the exact match; a second request comes meanwhile.
@@ -163,8 +145,66 @@ void SessionEndTest::secondSignalWhileClosingEndsAtOnce() {
   QCOMPARE(EndedNow, std::vector<int>{1});
 }
 
+void SessionEndTest::signalDuringTheSave_data() {
+  QTest::addColumn<int>("step");
+  QTest::addColumn<bool>("byCloseButton");  // else a first signal started the close
+  for (const auto& [name, step] : {std::pair{"temporary file", TAtomicStep::CreateTemp},
+                                   {"write", TAtomicStep::Write},
+                                   {"sync", TAtomicStep::Sync},
+                                   {"rename", TAtomicStep::Rename}}) {
+    QTest::addRow("signal, then another at the %s", name) << int(step) << false;
+    QTest::addRow("close button, then a signal at the %s", name) << int(step) << true;
+  }
+}
+
+void SessionEndTest::signalDuringTheSave() {
+  QFETCH(int, step);
+  QFETCH(bool, byCloseButton);
+  const char* old = "[Restore]\r\nSearchedWord=old\r\n";
+  Folder->Write("trelvana.ini", old);
+  StartEnabledWindow();
+  TTerminationSignals termination;
+  connect(&termination, &TTerminationSignals::Requested, End.get(),
+          [this] { End->TerminationRequested(); });
+  Window->SetQueryText("heal");
+  // The bytes that a save of this state gives over the old file.
+  End->CommitDataRequested();
+  const std::string saved = Folder->Read("trelvana.ini");
+  QVERIFY(saved.find("SearchedWord=heal") != std::string::npos);
+  Folder->Write("trelvana.ini", old);
+
+  // A real signal in the middle of the save; its handler only notes it.
+  bool raised = false;
+  SetAtomicFileFaultHook([&](TAtomicStep at) {
+    if (int(at) == step && !raised) raised = (::raise(SIGTERM) == 0);
+    return false;
+  });
+  if (byCloseButton) {
+    QVERIFY(Window->close());
+  } else {
+    QVERIFY(::raise(SIGTERM) == 0);
+    QTRY_VERIFY(!Exits.empty());
+  }
+  QVERIFY(raised);
+  // The save finished and the file is whole and new, with nothing left beside it.
+  QCOMPARE(Folder->Read("trelvana.ini"), saved);
+  QCOMPARE(QDir(QString::fromStdString(Folder->Path())).entryList({"trelvana.ini.tmp*"}),
+           QStringList());
+  if (byCloseButton) {
+    // The signal that came during the close button's save ends with 0, saving nothing more.
+    QTRY_COMPARE(Exits, std::vector<int>{0});
+    QVERIFY(EndedNow.empty());
+  } else {
+    // The second signal, read once the save has returned, ends at once.
+    QCOMPARE(Exits, std::vector<int>{0});
+    QTRY_COMPARE(EndedNow, std::vector<int>{1});
+  }
+  QCOMPARE(Folder->Read("trelvana.ini"), saved);
+  QVERIFY(Services->Errors.empty());
+}
+
 void SessionEndTest::commitDataKeepsAMaximisedWindow() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(50, 60, 400, 340));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(50, 60, 400, 340));
   Window->showMaximized();
@@ -189,7 +229,7 @@ void SessionEndTest::commitDataKeepsAMaximisedWindow() {
 }
 
 void SessionEndTest::commitDataWithPanelShown() {
-  Start();
+  StartEnabledWindow();
   Window->SetFrameBounds(Bounds(10, 20, 300, 250));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 300, 250));
   // Opening the panel makes the small window bigger; a close would return it first.

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(TKeyAction)
 Q_DECLARE_METATYPE(std::optional<std::string>)
 Q_DECLARE_METATYPE(std::string)
 
-class TmfClipboardTest : public QObject {
+class TmfClipboardTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -48,34 +48,20 @@ class TmfClipboardTest : public QObject {
   void checkListCopiesNothing();
 
  private:
-  void Query(const char* utf8) {
-    Window->SetQueryText(Cp(utf8));
-    Window->Search->click();
-  }
-
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
   std::unique_ptr<TRecordingViewer> Next;  // the viewer that was first before the window
-  std::unique_ptr<TMF> Window;
 };
 
 void TmfClipboardTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
   Next = std::make_unique<TRecordingViewer>();
-  QVERIFY(Services->Chain.SetClipboardViewer(Next.get()) == nullptr);
-  Window = StartWindow(*Folder, *Services);
-  QVERIFY(Window->isEnabled());
+  StartGlossaryWindow(
+      [this] { QVERIFY(Services->Chain.SetClipboardViewer(Next.get()) == nullptr); });
   QCOMPARE(Window->NextViewer, static_cast<TClipboardViewer*>(Next.get()));
   Next->Draws = 0;
 }
 
 void TmfClipboardTest::cleanup() {
-  Window.reset();
+  EndWindow();
   Next.reset();
-  Services.reset();
-  Folder.reset();
 }
 
 void TmfClipboardTest::gridKeys_data() {
@@ -117,7 +103,7 @@ void TmfClipboardTest::gridKeys() {
 
   switch (action) {
     case TKeyAction::Copy:
-      QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("meč malý")});
+      QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp1250Of("meč malý")});
       QCOMPARE(Window->ForSearch->text(), QStringLiteral("sword"));
       QCOMPARE(Window->Found().size(), size_t{4});
       break;
@@ -187,13 +173,13 @@ void TmfClipboardTest::otherProgramsCopy() {
 void TmfClipboardTest::ownWritesStartNoSearch() {
   // "Štít" is itself searchable: were our own copy searched, the box would change.
   Query("shield");
-  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("Štít")});
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp1250Of("Štít")});
   QCOMPARE(Window->ForSearch->text(), QStringLiteral("shield"));
   QCOMPARE(Window->Found().size(), size_t{1});
   QCOMPARE(Next->Draws, 1);
 
   // The same text copied by another program is searched as usual.
-  Services->Board.OtherProgramCopies(Cp("Štít"));
+  Services->Board.OtherProgramCopies(Cp1250Of("Štít"));
   QCOMPARE(Window->ForSearch->text(), QStringLiteral("štít"));
   QVERIFY(Window->ForSearch->font().bold());
   QCOMPARE(Next->Draws, 2);
@@ -206,7 +192,7 @@ void TmfClipboardTest::lineEndsAtTheEnd_data() {
   QTest::addColumn<int>("rows");
   QTest::addColumn<std::string>("clipboard");  // what the clipboard holds afterwards
 
-  const std::string answer = Cp("meč malý");  // the last exact match of "sword"
+  const std::string answer = Cp1250Of("meč malý");  // the last exact match of "sword"
   QTest::newRow("LF") << false << std::string("Sword\n") << QStringLiteral("sword") << 4 << answer;
   QTest::newRow("CR LF") << false << std::string("Sword\r\n") << QStringLiteral("sword") << 4
                          << answer;
@@ -224,8 +210,8 @@ void TmfClipboardTest::lineEndsAtTheEnd_data() {
   QTest::newRow("two cells") << false << std::string("Sword\nShield")
                              << QStringLiteral("sword\nshield") << 0
                              << std::string("Sword\nShield");
-  QTest::newRow("a row of cells") << false << Cp("Sword\tMeč\n") << QStringLiteral("sword\tmeč")
-                                  << 0 << Cp("Sword\tMeč\n");
+  QTest::newRow("a row of cells") << false << Cp1250Of("Sword\tMeč\n")
+                                  << QStringLiteral("sword\tmeč") << 0 << Cp1250Of("Sword\tMeč\n");
 }
 
 void TmfClipboardTest::lineEndsAtTheEnd() {

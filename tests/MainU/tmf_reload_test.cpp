@@ -39,7 +39,7 @@ std::vector<std::pair<QString, bool>> CheckList(const TMF& window) {
 
 bool HasRow(const TMF& window, const char* orig, const char* tran) {
   for (const auto& row : GridRows(window))
-    if (row[0] == Cp(orig) && row[1] == Cp(tran)) return true;
+    if (row[0] == Cp1250Of(orig) && row[1] == Cp1250Of(tran)) return true;
   return false;
 }
 
@@ -51,7 +51,7 @@ std::vector<std::string> CurrentEntry(const TMF& window) {
 }
 
 void Search(TMF& window, const char* query) {
-  window.SetQueryText(Cp(query));
+  window.SetQueryText(Cp1250Of(query));
   window.SearchClick();
 }
 
@@ -150,7 +150,7 @@ void TmfReloadTest::editedFileRunsTheLastSearchAgainWithoutCopying() {
   QVERIFY(HasRow(*Window, "Swords", "Meče"));
   // The exact-match rule of a search: the last exact match is current; nothing was copied.
   QCOMPARE(CurrentEntry(*Window),
-           (std::vector<std::string>{"sword", Cp("meč malý"), Cp("Předměty")}));
+           (std::vector<std::string>{"sword", Cp1250Of("meč malý"), Cp1250Of("Předměty")}));
   QVERIFY(Services->Board.Puts.empty());
   QVERIFY(Window->ForSearch->font().bold());
   QCOMPARE(Window->QueryText(), std::string("sword"));
@@ -193,7 +193,7 @@ void TmfReloadTest::fileReplacedByRenameStaysWatched() {
                       (Folder->Path() + "Texts/items.txt").c_str()) == 0);
   QVERIFY(WaitIdle(*Window));
   QCOMPARE(GridRows(*Window),
-           (std::vector<std::vector<std::string>>{{"Axe", "Sekera", Cp("Předměty")}}));
+           (std::vector<std::vector<std::string>>{{"Axe", "Sekera", Cp1250Of("Předměty")}}));
   // The replaced file is watched itself: a later edit in place is seen too.
   Folder->Write("Texts/items.txt", "Axe\tSekera\r\nBattle axe\tBitevní sekera\r\n");
   QVERIFY(WaitIdle(*Window));
@@ -262,7 +262,7 @@ void TmfReloadTest::filesListAddsAndRemovesSections() {
                                    {QStringLiteral("Nové    (Nové věci)"), false},
                                    {QStringLiteral("Další    (Další)"), true}}));
   QCOMPARE(GridRows(*Window),
-           (std::vector<std::vector<std::string>>{{"Ether", Cp("Éter"), Cp("Další")}}));
+           (std::vector<std::vector<std::string>>{{"Ether", Cp1250Of("Éter"), Cp1250Of("Další")}}));
   // The unchanged line kept its entries: ticking it brings them back without a reload.
   Window->SettingsClick();
   Window->SearchWhere1->item(0)->setCheckState(Qt::Checked);
@@ -342,7 +342,7 @@ void TmfReloadTest::newerChangeSupersedesAReadUnderWay() {
   QVERIFY(WaitIdle(*Window));
   QCOMPARE(resets.count(), 1);
   QCOMPARE(GridRows(*Window),
-           (std::vector<std::vector<std::string>>{{"Frost", Cp("Mráz 2"), "Kouzla"}}));
+           (std::vector<std::vector<std::string>>{{"Frost", Cp1250Of("Mráz 2"), "Kouzla"}}));
   QCOMPARE(TSectionLoader::Busy(), 0);
 }
 

@@ -5,24 +5,29 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
-class TmfSearchTest : public QObject {
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+class TmfSearchTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
   void init();
   void cleanup();
-  void exactMatchesAndCopies_data();
-  void exactMatchesAndCopies();
-  void noResultRow();
-  void foundWithoutExactMatch();
+  void searchResults_data();
+  void searchResults();
+  void noResultRowCopiesNothing();
+  void emptyQueryMovesTheRowIntoAShorterList();
   void enterAndEscape();
+  void modifiedEnterAndEscapeDoNothing_data();
+  void modifiedEnterAndEscapeDoNothing();
   void typedCharacters_data();
   void typedCharacters();
   void composedCharactersAreTyped();
@@ -42,73 +47,76 @@ class TmfSearchTest : public QObject {
       QTest::sendKeyEvent(QTest::Click, Window->ForSearch, Qt::Key_unknown, QString(c),
                           Qt::NoModifier);
   }
-  void Query(const char* utf8) {
-    Window->SetQueryText(Cp(utf8));
-    Window->Search->click();
-  }
-
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
-  std::unique_ptr<TMF> Window;
 };
 
 void TmfSearchTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
-  Window = StartWindow(*Folder, *Services);
-  QVERIFY(Window->isEnabled());
+  StartGlossaryWindow();
   Services->Board.Puts.clear();
 }
 
-void TmfSearchTest::cleanup() {
-  Window.reset();
-  Services.reset();
-  Folder.reset();
-}
+void TmfSearchTest::cleanup() { EndWindow(); }
 
-void TmfSearchTest::exactMatchesAndCopies_data() {
-  QTest::addColumn<bool>("copy");
-  QTest::newRow("copy option on") << true;
-  QTest::newRow("copy option off") << false;
-}
-
-void TmfSearchTest::exactMatchesAndCopies() {
-  QFETCH(bool, copy);
-  Window->ClipConn2->setChecked(copy);
-  Query("SWORD");
-
-  QCOMPARE(Window->Found().size(), size_t{4});
-  QCOMPARE(GridRows(*Window)[0][0], std::string("Fire sword"));
+void TmfSearchTest::searchResults_data() {
+  QTest::addColumn<QString>("query");
+  QTest::addColumn<bool>("copy");  // the copy option
+  QTest::addColumn<int>("found");
+  QTest::addColumn<int>("gridRows");
+  QTest::addColumn<QString>("firstOrig");
+  QTest::addColumn<int>("current");
+  QTest::addColumn<std::vector<std::string>>("copied");
+  const std::vector<std::string> exactTranslations = {Cp1250Of("Meč"), Cp1250Of("Kouzelný meč"),
+                                                      Cp1250Of("meč malý")};
+  const std::vector<std::string> none;
   // The exact matches, in master order; the last one ends current.
-  QCOMPARE(Window->CurrentRow(), 3);
-  QVERIFY(Window->TheList->selectionModel()->isRowSelected(3, {}));
-  const std::vector<std::string> copied =
-      copy ? std::vector<std::string>{Cp("Meč"), Cp("Kouzelný meč"), Cp("meč malý")}
-           : std::vector<std::string>{};
+  QTest::newRow("exact matches, copy option on")
+      << "SWORD" << true << 4 << 4 << "Fire sword" << 3 << exactTranslations;
+  QTest::newRow("exact matches, copy option off")
+      << "SWORD" << false << 4 << 4 << "Fire sword" << 3 << none;
+  QTest::newRow("found without an exact match")
+      << "fire" << true << 2 << 2 << "Fire sword" << 0 << none;
+  // One empty row, current.
+  QTest::newRow("nothing found") << "xyz" << true << 0 << 1 << "" << 0 << none;
+}
+
+void TmfSearchTest::searchResults() {
+  QFETCH(QString, query);
+  QFETCH(bool, copy);
+  QFETCH(int, found);
+  QFETCH(int, gridRows);
+  QFETCH(QString, firstOrig);
+  QFETCH(int, current);
+  QFETCH(std::vector<std::string>, copied);
+  Window->ClipConn2->setChecked(copy);
+  Query(query.toUtf8().constData());
+
+  QCOMPARE(Window->Found().size(), size_t(found));
+  QCOMPARE(Window->TheList->model()->rowCount(), gridRows);
+  QCOMPARE(Window->TheList->model()->index(0, 0).data().toString(), firstOrig);
+  QCOMPARE(Window->CurrentRow(), current);
+  QVERIFY(Window->TheList->selectionModel()->isRowSelected(current, {}));
   QCOMPARE(Services->Board.Puts, copied);
   QVERIFY(Window->ForSearch->font().bold());
 }
 
-void TmfSearchTest::noResultRow() {
+void TmfSearchTest::noResultRowCopiesNothing() {
   Query("xyz");
-  QCOMPARE(Window->TheList->model()->rowCount(), 1);
-  QVERIFY(Window->Found().empty());
   for (int column = 0; column < 3; ++column)
     QVERIFY(Window->TheList->model()->index(0, column).data().toString().isEmpty());
-  QCOMPARE(Window->CurrentRow(), 0);
-  QVERIFY(Window->ForSearch->font().bold());
-  QVERIFY(Services->Board.Puts.empty());
   Window->CopyTranslation();
   QCOMPARE(Services->Board.Puts, std::vector<std::string>{""});
 }
 
-void TmfSearchTest::foundWithoutExactMatch() {
-  Query("fire");
-  QCOMPARE(Window->Found().size(), size_t{2});
-  QCOMPARE(Window->CurrentRow(), 0);
-  QVERIFY(Services->Board.Puts.empty());
-  QVERIFY(Window->ForSearch->font().bold());
+void TmfSearchTest::emptyQueryMovesTheRowIntoAShorterList() {
+  // Rows: Fire sword, Fireball, Heal, Shield, Sword, Sword, sword; the last one current.
+  Query("");
+  Window->TheList->setCurrentIndex(Window->TheList->model()->index(6, 0));
+  // Without "Předměty" three entries remain; the empty query that applying the panel runs
+  // keeps the row as far down as the list now goes.
+  Window->Settings->click();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SetOK->click();
+  QCOMPARE(Window->Found().size(), size_t{3});
+  QCOMPARE(Window->CurrentRow(), 2);
 }
 
 void TmfSearchTest::enterAndEscape() {
@@ -129,6 +137,27 @@ void TmfSearchTest::enterAndEscape() {
 
   // Enter on the empty box: every entry, the font stays normal.
   QTest::keyClick(Window->ForSearch, Qt::Key_Enter);
+  QCOMPARE(Window->Found().size(), size_t{7});
+  QVERIFY(!Window->ForSearch->font().bold());
+}
+
+void TmfSearchTest::modifiedEnterAndEscapeDoNothing_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+  QTest::newRow("Ctrl+Enter") << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier);
+  QTest::newRow("Alt+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier);
+  QTest::newRow("Alt+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::AltModifier);
+  QTest::newRow("Ctrl+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TmfSearchTest::modifiedEnterAndEscapeDoNothing() {
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  Window->SetQueryText("heal");
+  QTest::keyClick(Window->ForSearch, Qt::Key(key), modifiers);
+  // Neither searched nor emptied: every entry still listed, the box as it was and not bold.
+  QCOMPARE(Window->ForSearch->text(), QStringLiteral("heal"));
   QCOMPARE(Window->Found().size(), size_t{7});
   QVERIFY(!Window->ForSearch->font().bold());
 }
@@ -185,7 +214,7 @@ void TmfSearchTest::textSetOrPastedKeepsAccentsInLowerCase() {
     Window->ForSearch->setText(QStringLiteral("Čas ŘEKA"));
   }
   QCOMPARE(Window->ForSearch->text(), QStringLiteral("čas řeka"));
-  QCOMPARE(Window->QueryText(), Cp("čas řeka"));
+  QCOMPARE(Window->QueryText(), Cp1250Of("čas řeka"));
 }
 
 void TmfSearchTest::changeTurnsBoldOff() {
@@ -234,7 +263,7 @@ void TmfSearchTest::gridHasNoTypeAhead() {
   QCOMPARE(Window->CurrentRow(), 1);
   // So the copy key copies the row the user chose.
   QTest::keyClick(Window->TheList, Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp("Ohnivá koule")});
+  QCOMPARE(Services->Board.Puts, std::vector<std::string>{Cp1250Of("Ohnivá koule")});
 }
 
 void TmfSearchTest::currentRowFullyVisible_data() {

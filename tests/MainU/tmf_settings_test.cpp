@@ -12,15 +12,11 @@
 
 #include "platform_core/atomic_file.h"
 #include "platform_core/ini_file.h"
-#include "support/window_fixture.h"
+#include "support/window_test.h"
 
 Q_DECLARE_METATYPE(TRect)
 
 namespace {
-
-TRect Bounds(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
-}
 
 TRect CentredOnDesktop(int width, int height) {
   const TRect d = TMF::DesktopRect();
@@ -29,17 +25,9 @@ TRect CentredOnDesktop(int width, int height) {
   return Bounds(left, top, width, height);
 }
 
-TRect StoredBounds(const std::string& iniPath) {
-  const TIniFile ini(iniPath);
-  const int left = ini.ReadInteger("Restore", "Left", -1);
-  const int top = ini.ReadInteger("Restore", "Top", -1);
-  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
-                ini.ReadInteger("Restore", "Height", -1));
-}
-
 }  // namespace
 
-class TmfSettingsTest : public QObject {
+class TmfSettingsTest : public TWindowTest {
   Q_OBJECT
 
  private slots:
@@ -53,33 +41,19 @@ class TmfSettingsTest : public QObject {
   void optionsActBeforeApplying();
   void menuItems();
   void enteringTheBoxApplies();
+  void focusReasonsThatApply_data();
+  void focusReasonsThatApply();
   void closeWithPanelShown();
   void maximisedClose();
   void failedSaveStillCloses();
   void enterOnFocusedButtons();
   void unplacedWindowKeepsStoredPosition_data();
   void unplacedWindowKeepsStoredPosition();
-
- private:
-  std::unique_ptr<TProgramFolder> Folder;
-  std::unique_ptr<TScriptedServices> Services;
-  std::unique_ptr<TMF> Window;
 };
 
-void TmfSettingsTest::init() {
-  Folder = std::make_unique<TProgramFolder>();
-  Folder->WriteGlossary();
-  Services = std::make_unique<TScriptedServices>();
-  Window = StartWindow(*Folder, *Services);
-  QVERIFY(Window->isEnabled());
-}
+void TmfSettingsTest::init() { StartGlossaryWindow(); }
 
-void TmfSettingsTest::cleanup() {
-  SetAtomicFileFaultHook(nullptr);
-  Window.reset();
-  Services.reset();
-  Folder.reset();
-}
+void TmfSettingsTest::cleanup() { EndWindow(); }
 
 void TmfSettingsTest::panelGeometry_data() {
   QTest::addColumn<TRect>("before");
@@ -145,7 +119,7 @@ void TmfSettingsTest::sectionsTakeEffectWhenApplied() {
   Window->SetOK->click();
   std::vector<std::vector<std::string>> items;
   for (const auto& row : all)
-    if (row[2] == Cp("Předměty")) items.push_back(row);
+    if (row[2] == Cp1250Of("Předměty")) items.push_back(row);
   QCOMPARE(GridRows(*Window), items);
 
   Window->Settings->click();
@@ -167,12 +141,12 @@ void TmfSettingsTest::optionsActBeforeApplying() {
   Window->Settings->click();
   Window->SearchHow1->setChecked(true);
   Window->SearchWhat1->setChecked(false);
-  Window->SetQueryText(Cp("meč"));
+  Window->SetQueryText(Cp1250Of("meč"));
   Window->Search->click();
   // Translations beginning with "meč" only; the panel stays shown.
   std::vector<std::string> translations;
   for (const auto& row : GridRows(*Window)) translations.push_back(row[1]);
-  QCOMPARE(translations, (std::vector<std::string>{Cp("Meč"), Cp("meč malý")}));
+  QCOMPARE(translations, (std::vector<std::string>{Cp1250Of("Meč"), Cp1250Of("meč malý")}));
   QVERIFY(!Window->SetP->isHidden());
 }
 
@@ -202,6 +176,27 @@ void TmfSettingsTest::enteringTheBoxApplies() {
   QCOMPARE(Window->Found().size(), size_t{3});
 }
 
+void TmfSettingsTest::focusReasonsThatApply_data() {
+  QTest::addColumn<int>("reason");
+  QTest::addColumn<bool>("applies");
+  QTest::newRow("mouse") << int(Qt::MouseFocusReason) << true;
+  QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
+  // Focus that comes back with the window, or after a menu, is no entering of the box.
+  QTest::newRow("window activation") << int(Qt::ActiveWindowFocusReason) << false;
+  QTest::newRow("popup closed") << int(Qt::PopupFocusReason) << false;
+}
+
+void TmfSettingsTest::focusReasonsThatApply() {
+  QFETCH(int, reason);
+  QFETCH(bool, applies);
+  Window->Settings->click();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::FocusReason(reason));
+  QCoreApplication::sendEvent(Window->ForSearch, &focusIn);
+  QCOMPARE(Window->SetP->isHidden(), applies);
+  QCOMPARE(Window->Found().size(), applies ? size_t{3} : size_t{7});
+}
+
 void TmfSettingsTest::closeWithPanelShown() {
   Window->SetFrameBounds(Bounds(10, 20, 400, 310));
   QTRY_COMPARE(Window->FrameBounds(), Bounds(10, 20, 400, 310));
@@ -213,7 +208,7 @@ void TmfSettingsTest::closeWithPanelShown() {
 
   QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(10, 20, 400, 310));
   const TIniFile ini(Folder->IniPath());
-  QCOMPARE(ini.ReadString("Options", Cp("Předměty"), "?"), std::string("0"));
+  QCOMPARE(ini.ReadString("Options", Cp1250Of("Předměty"), "?"), std::string("0"));
   QCOMPARE(ini.ReadString("Options", "Kouzla", "?"), std::string("1"));
   QCOMPARE(ini.ReadString("Options", "PasteFromClipboard", "?"), std::string("0"));
   QCOMPARE(ini.ReadString("Restore", "Maximized", "?"), std::string("0"));

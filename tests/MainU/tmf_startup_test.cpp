@@ -83,9 +83,7 @@ void TmfStartupTest::firstStartWithoutSettingsFile() {
 
   std::vector<QString> progress;
   services.OnProcess = [&] { progress.push_back(window.MsgLabel->text()); };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled() || services.Terminated; }, 5000));
+  QVERIFY(RunStartUp(window, services));
 
   QVERIFY(!services.Terminated);
   QVERIFY(services.Boxes.empty());
@@ -113,7 +111,7 @@ void TmfStartupTest::firstStartWithoutSettingsFile() {
   QCOMPARE(window.Found().size(), size_t{7});
   QCOMPARE(window.TheList->model()->rowCount(), 7);
   QCOMPARE(GridRows(window).front(),
-           (std::vector<std::string>{"Fire sword", Cp("Ohnivý meč"), Cp("Předměty")}));
+           (std::vector<std::string>{"Fire sword", Cp1250Of("Ohnivý meč"), Cp1250Of("Předměty")}));
   QVERIFY(!window.ForSearch->font().bold());
   QVERIFY(window.ForSearch->text().isEmpty());
   QVERIFY(!folder.Exists("trelvana.ini"));
@@ -168,11 +166,11 @@ void TmfStartupTest::missingFilesList() {
     QCOMPARE(window->SearchWhere1->count(), 2);
     QCOMPARE(window->Found().size(), size_t{3});
     window->close();
-    QVERIFY(folder.Read("trelvana.ini") != Cp(kOldIni));
+    QVERIFY(folder.Read("trelvana.ini") != Cp1250Of(kOldIni));
   } else {
     // The program ends without its close handler: the window can't be closed, nothing saved.
     QVERIFY(!window->close());
-    QCOMPARE(folder.Read("trelvana.ini"), Cp(kOldIni));
+    QCOMPARE(folder.Read("trelvana.ini"), Cp1250Of(kOldIni));
     QCOMPARE(folder.Exists("Texts/Files.list"), false);
   }
 }
@@ -208,7 +206,7 @@ void TmfStartupTest::missingTranslationFile() {
   QCOMPARE(window->MsgLabel->text(), QStringLiteral("Načítám soubor s překlady 'Chybějící'"));
   QVERIFY(window->Master.empty());
   QVERIFY(!window->close());
-  QCOMPARE(folder.Read("trelvana.ini"), Cp(kOldIni));
+  QCOMPARE(folder.Read("trelvana.ini"), Cp1250Of(kOldIni));
 }
 
 void TmfStartupTest::closeRequestDuringLoadingIsIgnored() {
@@ -223,9 +221,8 @@ void TmfStartupTest::closeRequestDuringLoadingIsIgnored() {
     QCoreApplication::sendEvent(&window, &request);
     if (!request.isAccepted()) ++requests;
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QCOMPARE(requests, services.ProcessCalls);
   QVERIFY(requests > 0);
@@ -267,9 +264,8 @@ void TmfStartupTest::storedQueryOrClipboardText() {
   } else {
     QVERIFY(window.ForSearch->text().isEmpty());
   }
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QCOMPARE(window.ForSearch->text(), query);
   QVERIFY(window.ForSearch->font().bold());
@@ -279,7 +275,8 @@ void TmfStartupTest::storedQueryOrClipboardText() {
     // The last exact match ends current; the clipboard got each one's translation in turn.
     QCOMPARE(window.CurrentRow(), 3);
     QCOMPARE(services.Board.Puts,
-             (std::vector<std::string>{Cp("Meč"), Cp("Kouzelný meč"), Cp("meč malý")}));
+             (std::vector<std::string>{Cp1250Of("Meč"), Cp1250Of("Kouzelný meč"),
+                                       Cp1250Of("meč malý")}));
   }
 }
 
@@ -297,7 +294,7 @@ void TmfStartupTest::storedSectionStateWidthsAndBounds() {
   QCOMPARE(window->SearchWhere1->item(0)->checkState(), Qt::Checked);
   QCOMPARE(window->SearchWhere1->item(1)->checkState(), Qt::Unchecked);
   QCOMPARE(window->Found().size(), size_t{4});
-  for (const auto& row : GridRows(*window)) QCOMPARE(row[2], Cp("Předměty"));
+  for (const auto& row : GridRows(*window)) QCOMPARE(row[2], Cp1250Of("Předměty"));
   // Both places false: the source terms stay searched.
   QVERIFY(window->SearchWhat1->isChecked());
   QVERIFY(!window->SearchWhat2->isChecked());
@@ -319,7 +316,8 @@ void TmfStartupTest::maximisedStartStaysMaximised() {
   window.StartTimer->setInterval(1);
   window.show();
   QVERIFY(window.isMaximized());
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(window.isMaximized());
   QCOMPARE(window.NormalFrameBounds(), (TRect{100, 50, 500, 350}));
@@ -350,20 +348,19 @@ void TmfStartupTest::clipboardChangeWhileLoading() {
     searchedWhileLoading = window.ForSearch->text() == QStringLiteral("heal") &&
                            window.ForSearch->font().bold() && window.Found().empty();
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(searchedWhileLoading);
   // The clipboard's text takes the stored query's place in the first full search.
   QCOMPARE(window.ForSearch->text(), QStringLiteral("heal"));
   QCOMPARE(GridRows(window),
-           (std::vector<std::vector<std::string>>{{"Heal", Cp("Léčení"), "Kouzla"}}));
+           (std::vector<std::vector<std::string>>{{"Heal", Cp1250Of("Léčení"), "Kouzla"}}));
 }
 
 void TmfStartupTest::longNameAndLabel() {
   TProgramFolder folder;
-  const std::string name = std::string(5000, 'N') + Cp("Čeština") + std::string(4993, 'n');
+  const std::string name = std::string(5000, 'N') + Cp1250Of("Čeština") + std::string(4993, 'n');
   const std::string label(10000, 'L');
   folder.WriteBytes("Texts/Files.list", label + "\t" + name + "\tlong.txt\r\n");
   folder.Write("Texts/long.txt", "Sword\tMeč\r\n");
@@ -379,13 +376,12 @@ void TmfStartupTest::longNameAndLabel() {
                  window.AboutPanel->geometry() == panelRect && window.size() == QSize(355, 330);
     shownLong = shownLong || window.MsgLabel->text().size() > 10000;
   };
-  window.StartTimer->setInterval(1);
-  window.show();
-  QVERIFY(QTest::qWaitFor([&] { return window.isEnabled(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(window.isEnabled());
 
   QVERIFY(shownLong);
   QVERIFY(keptLayout);
-  QCOMPARE(window.SearchWhere1->item(0)->text(), Qs(name + "    (" + label + ")"));
+  QCOMPARE(window.SearchWhere1->item(0)->text(), QStringOf(name + "    (" + label + ")"));
   QCOMPARE(window.SearchWhere1->geometry(), listRect);
   QCOMPARE(window.Found().size(), size_t{1});
   QVERIFY(window.close());
@@ -408,17 +404,16 @@ void TmfStartupTest::unicodeFilesAndReplacedCharacters() {
   TScriptedServices services;
   bool enabledAtBox = false;
   TMF window(folder.Path(), services);
-  window.StartTimer->setInterval(1);
-  window.show();
   services.OnBox = [&] { enabledAtBox = window.isEnabled() && window.AboutPanel->isHidden(); };
-  QVERIFY(QTest::qWaitFor([&] { return !services.Boxes.empty(); }, 5000));
+  QVERIFY(RunStartUp(window, services));
+  QVERIFY(!services.Boxes.empty());
 
   QCOMPARE(GridRows(window), (std::vector<std::vector<std::string>>{
                                  {"?x", "", "Kouzla"},
-                                 {"Castle", "Hrad", Cp("Místa")},
-                                 {"Dragon ?", "Drak ?", Cp("Předměty")},
-                                 {"Fireball", Cp("Ohnivá koule"), "Kouzla"},
-                                 {"Sword", Cp("Meč"), Cp("Předměty")},
+                                 {"Castle", "Hrad", Cp1250Of("Místa")},
+                                 {"Dragon ?", "Drak ?", Cp1250Of("Předměty")},
+                                 {"Fireball", Cp1250Of("Ohnivá koule"), "Kouzla"},
+                                 {"Sword", Cp1250Of("Meč"), Cp1250Of("Předměty")},
                              }));
   QCOMPARE(services.Boxes.size(), size_t{1});
   const TBoxCall& box = services.Boxes[0];

@@ -142,6 +142,29 @@ TEST(PrepareProgramFolder, FirstStartCopiesTheSampleOnce) {
   EXPECT_EQ(ReadBytes(texts + "/a.txt"), "Horse\tOř\r\n");
 }
 
+TEST(LookupProgramFolder, ReadsTheSampleInPlaceUntilTheFirstStart) {
+  const TLayout installed(true);
+  TFolderEnvironment env = installed.Env();
+  const TProgramFolder folder = LocateProgramFolder(env);
+  const std::string share = installed.Root / "usr/share/trelvana/";
+
+  const TProgramFolder before = LookupProgramFolder(folder);
+  EXPECT_EQ(before.ProgramFolder, share);
+  EXPECT_EQ(before.IniPath, folder.IniPath);
+  // Asking created nothing under the home folder.
+  EXPECT_FALSE(fs::exists(installed.Root / "home"));
+
+  ASSERT_TRUE(PrepareProgramFolder(folder).CanStart);
+  EXPECT_EQ(LookupProgramFolder(folder).ProgramFolder, folder.ProgramFolder);
+
+  // No home folder: the sample all the same; the other layouts are left as they are.
+  env.Home.clear();
+  EXPECT_EQ(LookupProgramFolder(LocateProgramFolder(env)).ProgramFolder, share);
+  const TLayout portable(false);
+  const TProgramFolder own = LocateProgramFolder(portable.Env());
+  EXPECT_EQ(LookupProgramFolder(own).ProgramFolder, own.ProgramFolder);
+}
+
 TEST(PrepareProgramFolder, MissingSampleGivesAnEmptyGlossaryFolder) {
   const TLayout layout(true);
   fs::remove_all(layout.Root / "usr/share/trelvana/Texts");
@@ -285,34 +308,17 @@ TEST(FolderErrorReason, NamesTheUsualCauses) {
   EXPECT_EQ(FolderErrorReason(EIO).rfind("systémová chyba 5: ", 0), 0u);
 }
 
-TEST(InfoOptions, FirstPrintingOptionWins) {
+TEST(InfoOptions, NameTheVersionTheOptionsAndTheFolders) {
   const TLayout layout(true);
-  struct TCase {
-    std::vector<std::string> args;
-    std::string start;  // of the text; empty: no text, the program starts
-  };
-  const TCase cases[] = {
-      {{}, ""},
-      {{"-platform", "offscreen", "--versions", "-h"}, ""},
-      {{"x", "--version", "--help"}, VersionLine()},
-      {{"--help", "--version"}, "Usage: trelvana"},
-  };
-  for (const TCase& c : cases) {
-    std::vector<char*> argv{const_cast<char*>("trelvana")};
-    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
-    const auto text = InfoOptionText(static_cast<int>(argv.size()), argv.data(), layout.Env());
-    ASSERT_EQ(text.has_value(), !c.start.empty());
-    if (text) {
-      EXPECT_EQ(text->rfind(c.start, 0), 0u) << *text;
-    }
-  }
   // One line: "trelvana " and a version of digits and dots.
   const std::string version = VersionLine();
   EXPECT_EQ(version.rfind("trelvana ", 0), 0u) << version;
   EXPECT_EQ(version.find_first_not_of("0123456789.", 9), version.size() - 1) << version;
   EXPECT_TRUE(version.size() > 10 && version.back() == '\n') << version;
   const std::string usage = UsageText(LocateProgramFolder(layout.Env()));
-  for (const char* part : {"TRELVANA_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+  EXPECT_EQ(usage.rfind(UsageLine() + "\n", 0), 0u) << usage;
+  for (const char* part : {"TRELVANA_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "--find TEXT",
+                           "--answer TEXT", "--stdin", "--json", "--section NAME"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_NE(usage.find("  settings  " + (layout.Root / "home/.config/trelvana/trelvana.ini")),
             std::string::npos)

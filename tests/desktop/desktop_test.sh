@@ -135,7 +135,7 @@ wait_clipboard() {
   while :; do
     now=$(clipboard)
     [ "$now" = "$1" ] && return 0
-    [ "$(now_ms)" -lt $end ] || break
+    [ "$(now_ms)" -lt "$end" ] || break
     sleep 0.02
   done
   fail "clipboard holds '$now', expected '$1' within ${2:-1} s"
@@ -145,7 +145,7 @@ wait_clipboard() {
 # Expects the clipboard to hold $1 for $2 seconds.
 expect_clipboard_stays() {
   local end=$(($(now_ms) + $2 * 1000)) now
-  while [ "$(now_ms)" -lt $end ]; do
+  while [ "$(now_ms)" -lt "$end" ]; do
     now=$(clipboard)
     [ "$now" = "$1" ] || { fail "clipboard changed to '$now', expected it to stay '$1'"; return 1; }
     sleep 0.1
@@ -166,7 +166,7 @@ close_app() {
   wait "$app_pid"
   local rc=$?
   app_pid=""
-  [ $rc -eq 0 ] || fail "the program ended with status $rc"
+  [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
   [ -f "$ini" ] || fail "closing wrote no settings file"
 }
 
@@ -286,7 +286,7 @@ top_window() { "$X_HELPER" find Trelvana | tail -n1 | cut -d' ' -f1; }
 wait_pid() {
   local end=$(($(now_ms) + $2))
   while kill -0 "$1" 2>/dev/null; do
-    [ "$(now_ms)" -lt $end ] || return 124
+    [ "$(now_ms)" -lt "$end" ] || return 124
     sleep 0.02
   done
   wait "$1"
@@ -436,6 +436,20 @@ case_grid_keys() {
   close_with_query "warhorse"
 }
 
+# The grid copies only through the program: the keys that X11 counts as copy beside the
+# grid's own (F16 and the Copy key) leave another program's copy as it was, where the view's
+# own copy would put the current cell there.
+case_view_never_copies() {
+  start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=horse" || return
+  wait_clipboard "Kůň" 1
+  click 60 "$(row_y 3)"
+  copy "untouched"
+  keys F16
+  keys XF86Copy
+  expect_clipboard_stays "untouched" 1
+  close_with_query "horse"
+}
+
 # With "Vyhledávat slova ze schránky" off a copy elsewhere is not searched.
 case_clipboard_search_off() {
   start_at_100 "PasteFromClipboard=0" "Restore/SearchedWord=cat" || return
@@ -582,10 +596,12 @@ case_second_start() {
   launch_in "$prog" "$work/second.log"
   wait_pid $! 5000
   rc=$?
-  [ $rc -eq 0 ] || fail "the second start ended with $rc (124: not within 5 s)"
+  [ "$rc" -eq 0 ] || fail "the second start ended with $rc (124: not within 5 s)"
   echo "second start ended after $(($(now_ms) - t0)) ms"
   [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "a second start opened a window"
+  # shellcheck disable=SC2016 # expanded by eval at each try
   retry 100 eval '[ "$(top_window)" = "$id" ]' || fail "the first window was not raised"
+  # shellcheck disable=SC2016 # expanded by eval at each try
   retry 100 eval '[ "$(xdotool getwindowfocus)" = "$id" ]' || fail "the first window has no focus"
   [ "$(folder_state)" = "$before" ] || fail "the second start touched the program folder"
 
@@ -594,11 +610,13 @@ case_second_start() {
   wait "$first" 2>/dev/null
   ls "$work"/trelvana-*.socket >/dev/null 2>&1 || fail "no socket left behind to test with"
   # x_helper stops at a window that goes away while it looks.
+  # shellcheck disable=SC2016 # expanded by eval at each try
   retry 100 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 1 ]'
   start_and_wait || return
   kill -KILL "$app_pid"
   wait "$app_pid" 2>/dev/null
   app_pid=""
+  # shellcheck disable=SC2016 # expanded by eval at each try
   retry 100 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 1 ]'
 
   # 20 starts at once over one folder: one window, the others end with 0.
@@ -610,7 +628,7 @@ case_second_start() {
   running() {
     local p n=0
     for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done
-    [ $n -le 1 ]
+    [ "$n" -le 1 ]
   }
   # The others first: x_helper stops at their short-lived windows.
   retry 250 running
@@ -622,7 +640,7 @@ case_second_start() {
       ended=$((ended + 1))
     fi
   done
-  [ $ended -eq 19 ] || fail "$ended of 20 starts ended with 0, expected 19"
+  [ "$ended" -eq 19 ] || fail "$ended of 20 starts ended with 0, expected 19"
   [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "20 starts gave more than one window"
   kill "$other_pid"
   close_app
@@ -634,7 +652,7 @@ signal_app() {
   wait_pid "$app_pid" 5000
   local rc=$?
   app_pid=""
-  [ $rc -eq "$2" ] || fail "SIG$1 ended the program with $rc, expected $2 (124: not within 5 s)"
+  [ "$rc" -eq "$2" ] || fail "SIG$1 ended the program with $rc, expected $2 (124: not within 5 s)"
 }
 
 # A termination signal closes the window as its close button would: an option changed on the
@@ -699,6 +717,24 @@ case_box_copy_is_own() {
   close_with_query ""
 }
 
+# Ctrl+C on a message box puts its caption, text and buttons on the clipboard as the
+# program's own copy: the clipboard keeps that text and nothing answers it.
+case_message_box_copy() {
+  rm "$prog/Texts/Files.list"
+  settings_at_100
+  start_app
+  local box
+  box=$("$X_HELPER" wait "Chyba při načítání překladů" 10000 | head -n1)
+  [ -n "$box" ] || { fail "no question about the missing Files.list"; return; }
+  local rule=--------------------------- expected
+  expected=$(printf '%s\n' "$rule" "Chyba při načítání překladů" "$rule" \
+    "Nebyl nalezen soubor Files.list (z podsložky Texts). Tento soubor obsahuje seznam souborů s překlady a je proto nezbytný pro správný běh programu. Chcete, aby se program pokusil vytvořit náhradní seznam?" \
+    "$rule" "Ano   Ne   " "$rule")
+  xdotool windowfocus --sync "$box" key --clearmodifiers ctrl+c
+  wait_clipboard "$expected" 2 && expect_clipboard_stays "$expected" 1
+  signal_app TERM 0
+}
+
 # A box's window title is its caption alone, with nothing of the program's name added.
 case_box_caption() {
   rm "$prog/Texts/Files.list"
@@ -707,14 +743,17 @@ case_box_caption() {
     fail "no window titled exactly 'Chyba při načítání překladů'"
 }
 
-# Qt's own options on the command line do nothing: the program reads no arguments.
+# Qt's own options on the command line are unknown options: the usage line and status 2,
+# and no window; the program alone reads its arguments.
 case_qt_options_ignored() {
   settings_at_100
   start_app -qwindowtitle Other -reverse -stylesheet "$work/none.qss"
-  wait_started || return
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 2 ] || fail "unknown options gave status $status, not 2"
+  grep -q '^Usage: trelvana' "$work/app.log" || fail "unknown options gave no usage line"
   ! "$X_HELPER" find Other >/dev/null || fail "Qt took -qwindowtitle from the command line"
-  expect_no_error_box
-  close_app
 }
 
 # Starts openbox on the server and waits until it manages windows.
@@ -753,7 +792,7 @@ case_wm_bounds() {
   [ "$(stored_bounds)" = "$normal" ] ||
     fail "closed normal: stored $(stored_bounds), the frame was $normal"
 
-  # shellcheck disable=SC2086 # "x y w h"
+  # shellcheck disable=SC2086,SC2015 # "x y w h"; fails when either step does
   start_app && "$X_HELPER" wait-frame Trelvana 10000 $normal ||
     fail "restarted from a normal close: frame $("$X_HELPER" frame Trelvana), expected $normal"
   "$X_HELPER" maximize Trelvana on

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # work, desktop, prog and ini are desktop_test.sh's, which sources this
 # The Wayland side of desktop_test.sh, sourced by it: headless sway (with wlr-data-control),
 # headless weston (without it) or no display at all, and the functions of desktop_test.sh that
 # work the clipboard and the window differently there: wl-copy, wl-paste and wl_helper for the
@@ -36,6 +38,9 @@ as_user() { (exec_as_user "$@"); }
 give_work_to_user() { [ ${#wayland_user[@]} -eq 0 ] || chown -R 65534:65534 "$work"; }
 
 start_wayland_desktop() {
+  # Under the sanitizers: full stacks, so the suppressions of Qt's Wayland platform and Mesa's
+  # EGL (tests/sanitizers/lsan.supp) can tell their blocks from ours.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   mkdir -p "$runtime"
   chmod 700 "$runtime"
   chmod 755 "$work"
@@ -74,6 +79,7 @@ start_sway() {
   export WAYLAND_DISPLAY=wayland-1
   unset DISPLAY
   for _ in $(seq 100); do
+    # shellcheck disable=SC2012 # sway names its socket with plain digits
     SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n1)
     [ -n "$SWAYSOCK" ] && break
     sleep 0.02
@@ -188,6 +194,7 @@ time_copy() {
 
 start_width=356
 # Sway's headless output is 1280 x 720.
+# shellcheck disable=SC2034 # read by desktop_test.sh's cases
 centred_top=195
 
 # ---- cases of the Wayland desktops only

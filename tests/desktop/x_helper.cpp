@@ -49,6 +49,18 @@ double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
+// Windows of a program that is ending vanish while the tree is walked: such errors mean "not
+// there any more", not a reason to end (Xlib's default handler would exit).
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      error->error_code == BadMatch)
+    return 0;
+  char text[256];
+  XGetErrorText(error->display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "x_helper: X error: %s\n", text);
+  std::exit(2);
+}
+
 struct TWindow {
   Window Id = 0;
   int X = 0, Y = 0, W = 0, H = 0;
@@ -61,6 +73,7 @@ class TX {
       std::fprintf(stderr, "x_helper: cannot open display\n");
       std::exit(2);
     }
+    XSetErrorHandler(IgnoreVanishedWindows);
     Root = DefaultRootWindow(Dpy);
     Clipboard = Intern("CLIPBOARD");
     Targets = Intern("TARGETS");
@@ -178,7 +191,7 @@ class TX {
 
   Window Owner() { return XGetSelectionOwner(Dpy, Clipboard); }
 
-  bool Own() {
+  bool OwnClipboard() {
     XSetSelectionOwner(Dpy, Clipboard, Self, CurrentTime);
     return Owner() == Self;
   }
@@ -308,7 +321,7 @@ int Usage() {
   return 2;
 }
 
-int Own(TX& x, int argc, char** argv) {
+int OwnCommand(TX& x, int argc, char** argv) {
   std::optional<std::string> hint;
   double forMs = 60000;
   int i = 2;
@@ -322,7 +335,7 @@ int Own(TX& x, int argc, char** argv) {
   }
   if (i + 1 != argc) return Usage();
   const std::string text = argv[i];
-  if (!x.Own()) return 1;
+  if (!x.OwnClipboard()) return 1;
   XFlush(x.Dpy);
   // Like xclip: the caller goes on once the copy is made, a child serves it.
   std::fflush(stdout);
@@ -338,7 +351,7 @@ int Own(TX& x, int argc, char** argv) {
 }
 
 int TimeCopy(TX& x, const std::string& text, const std::string& expected, double ms) {
-  if (!x.Own()) return 1;
+  if (!x.OwnClipboard()) return 1;
   XFlush(x.Dpy);
   const auto start = TClock::now();
   double lost = -1;
@@ -425,7 +438,7 @@ int main(int argc, char** argv) {
     const auto w = x.Largest(argv[2]);
     return w && x.Maximize(w->Id, !std::strcmp(argv[3], "on")) ? 0 : 1;
   }
-  if (cmd == "own" && argc >= 3) return Own(x, argc, argv);
+  if (cmd == "own" && argc >= 3) return OwnCommand(x, argc, argv);
   if (cmd == "owner" && argc == 2) {
     std::printf("%lu\n", static_cast<unsigned long>(x.Owner()));
     return 0;

@@ -1,7 +1,9 @@
 // The line reader: ReadLines over a file of the input's bytes, with a read size taken from
 // the input, and TLineCutter fed in pieces of changing size, both against the line rules
-// written out plainly. The first two bytes choose the sizes; the rest is the file.
+// written out plainly. The first two bytes choose the sizes; the rest is the file. Once per
+// run a FIFO stands at the path: it is refused at once (code 5), never waited on.
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "fuzz/fuzz_check.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
+#include "platform_core/in_out_error.h"
 #include "platform_core/text_decoder.h"
 
 namespace {
@@ -55,9 +58,33 @@ int MemoryFile() {
   return fd;
 }
 
+// A FIFO with no writer, as a section's file and as the section list: code 5, the target
+// unchanged. A reader that waited for a writer would hang here.
+void FifoIsRefused() {
+  char folder[] = "/tmp/trelvana_lines_fuzz.XXXXXX";
+  FUZZ_CHECK(mkdtemp(folder) != nullptr);
+  const std::string fifo = std::string(folder) + "/items.txt";
+  FUZZ_CHECK(mkfifo(fifo.c_str(), 0600) == 0);
+  for (const int index : {0, -1}) {
+    TTLarray sections(1);
+    sections[0].Name = "S";
+    int code = 0;
+    try {
+      ReadLines(sections, fifo, index);
+    } catch (const EInOutError& e) {
+      code = e.ErrorCode;
+    }
+    FUZZ_CHECK(code == 5 && sections.size() == 1 && sections[0].Items.empty());
+  }
+  unlink(fifo.c_str());
+  rmdir(folder);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool fifoChecked = (FifoIsRefused(), true);
+  (void)fifoChecked;
   if (size < 2) return 0;
   // Read sizes of 1 to 300 bytes reach every chunk edge of short files.
   const size_t chunk = 1 + data[0] % 300;

@@ -9,6 +9,7 @@
 #include "platform_core/atomic_fault.h"
 #include "platform_core/in_out_error.h"
 #include "support/temp_folder.h"
+#include "support/throws.h"
 
 namespace {
 
@@ -69,12 +70,10 @@ TEST_F(CreateFilesListTest, ListsEveryTxtEntryInListingOrder) {
     EXPECT_EQ(s.Name, s.Label);
     EXPECT_EQ(s.Extra, "");
     if (s.FileName == "old.txt") {
-      try {
-        ReadLines(sections, SectionFilePath(Texts(), s.FileName), static_cast<int>(j));
-        ADD_FAILURE() << "no error";
-      } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 5);
-      }
+      EXPECT_EQ(ThrowsIoCode([&] {
+                  ReadLines(sections, SectionFilePath(Texts(), s.FileName), static_cast<int>(j));
+                }),
+                5);
     } else {
       ReadLines(sections, SectionFilePath(Texts(), s.FileName), static_cast<int>(j));
       EXPECT_EQ(s.Items, (std::vector<TTLitem>{{"a", "b", "", s.Name}}));
@@ -166,12 +165,7 @@ TEST_F(CreateFilesListTest, AFailedWriteLeavesTheOldList) {
 TEST_F(CreateFilesListTest, AListThatCannotBeWrittenRaises) {
   fs::create_directory(ListPath());  // a folder in the way
   WriteBytes(Texts() + "items.txt", "");
-  try {
-    CreateFilesList(Texts());
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 5);
-  }
+  EXPECT_EQ(ThrowsIoCode([&] { CreateFilesList(Texts()); }), 5);
   EXPECT_TRUE(fs::is_directory(ListPath()));
   EXPECT_EQ(Names(), (std::set<std::string>{"Files.list", "items.txt"}));
 }

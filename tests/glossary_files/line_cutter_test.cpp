@@ -12,7 +12,7 @@ using TLines = std::vector<std::string>;
 
 // Feeds `bytes` cut at `cuts` (ascending positions) as the reading loop does: it stops at the
 // end of data and finishes at the end of the file.
-TLines Cut(const std::string& bytes, const std::vector<size_t>& cuts) {
+TLines LinesCutAt(const std::string& bytes, const std::vector<size_t>& cuts) {
   TLines lines;
   const auto add = [&](const std::string& line) { lines.push_back(line); };
   TLineCutter cutter;
@@ -61,14 +61,14 @@ TEST(LineCutterTest, AppliesTheLineRulesWhereverTheChunksEnd) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(Cut(c.Bytes, {}), c.Expected);
+    EXPECT_EQ(LinesCutAt(c.Bytes, {}), c.Expected);
     for (size_t at = 0; at <= c.Bytes.size(); ++at) {
       SCOPED_TRACE("cut at " + std::to_string(at));
-      EXPECT_EQ(Cut(c.Bytes, {at}), c.Expected);
+      EXPECT_EQ(LinesCutAt(c.Bytes, {at}), c.Expected);
     }
     std::vector<size_t> everyByte;
     for (size_t at = 1; at < c.Bytes.size(); ++at) everyByte.push_back(at);
-    EXPECT_EQ(Cut(c.Bytes, everyByte), c.Expected) << "byte by byte";
+    EXPECT_EQ(LinesCutAt(c.Bytes, everyByte), c.Expected) << "byte by byte";
   }
 }
 

@@ -19,6 +19,7 @@
 #include "glossary_files/glossary_files.h"
 #include "platform_core/in_out_error.h"
 #include "support/temp_folder.h"
+#include "support/throws.h"
 
 namespace {
 
@@ -242,12 +243,11 @@ TEST_F(ReadLinesTest, AFileThatCannotBeOpenedRaisesAndChangesNothing) {
     for (int index : {-1, 1}) {
       SCOPED_TRACE(std::string(c.Name) + ", index " + std::to_string(index));
       TTLarray sections = TwoSections();
-      try {
-        ReadLines(sections, c.Path, index);
-        ADD_FAILURE() << "no error";
-      } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, c.Code);
-        EXPECT_STREQ(e.what(), c.Text);
+      const std::optional<EInOutError> e =
+          Throws<EInOutError>([&] { ReadLines(sections, c.Path, index); });
+      if (e) {
+        EXPECT_EQ(e->ErrorCode, c.Code);
+        EXPECT_STREQ(e->what(), c.Text);
       }
       EXPECT_EQ(sections, TwoSections());
     }
@@ -261,12 +261,7 @@ TEST_F(ReadLinesTest, AReadErrorRaises) {
   if (fd < 0) GTEST_SKIP() << "cannot open " << path;
   ::close(fd);
   TTLarray sections = TwoSections();
-  try {
-    ReadLines(sections, path, 1);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, IoCodeFromErrno(EIO, path));
-  }
+  EXPECT_EQ(ThrowsIoCode([&] { ReadLines(sections, path, 1); }), IoCodeFromErrno(EIO, path));
   EXPECT_EQ(sections[0], TwoSections()[0]);
   EXPECT_TRUE(sections[1].Items.empty());  // opened, so emptied; nothing was read
 }
@@ -279,12 +274,8 @@ TEST_F(ReadLinesTest, AReadErrorPartWayKeepsWhatWasAppended) {
   TTLarray sections = TwoSections();
   ReadsBeforeFailure = 1;
   FirstReadBytes = -1;
-  try {
-    ReadLines(sections, Folder / "long.txt", 1);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, IoCodeFromErrno(EIO, Folder / "long.txt"));
-  }
+  EXPECT_EQ(ThrowsIoCode([&] { ReadLines(sections, Folder / "long.txt", 1); }),
+            IoCodeFromErrno(EIO, Folder / "long.txt"));
   ReadsBeforeFailure = -1;
   ASSERT_GT(FirstReadBytes, 0);
   ASSERT_LT(static_cast<size_t>(FirstReadBytes), bytes.size());
@@ -433,12 +424,7 @@ TEST_F(ReadLinesTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
     for (int index : {-1, 1}) {
       SCOPED_TRACE(path + ", index " + std::to_string(index));
       TTLarray sections = TwoSections();
-      try {
-        ReadLines(sections, path, index);
-        ADD_FAILURE() << "no error";
-      } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 5);
-      }
+      EXPECT_EQ(ThrowsIoCode([&] { ReadLines(sections, path, index); }), 5);
       EXPECT_EQ(sections, TwoSections());
     }
   }

@@ -6,6 +6,7 @@
 #include "glossary_files/glossary_files.h"
 #include "platform_core/in_out_error.h"
 #include "support/temp_folder.h"
+#include "support/throws.h"
 
 namespace {
 
@@ -100,12 +101,7 @@ TEST_F(SectionFileLookupTest, WhatIsNotThereStillFails) {
   };
   for (const auto& [fileName, code] : cases) {
     SCOPED_TRACE(fileName);
-    try {
-      Opened(fileName);
-      ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-      EXPECT_EQ(e.ErrorCode, code);
-    }
+    EXPECT_EQ(ThrowsIoCode([this, &name = fileName] { Opened(name); }), code);
   }
 }
 

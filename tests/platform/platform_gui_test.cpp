@@ -1,6 +1,7 @@
 // The Qt pieces of the platform layer: the anchor rule, the search box's text rule, and the
 // real application services (message boxes answered by a timer, an end without close events).
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +70,8 @@ class PlatformGuiTest : public QObject {
   void messageBoxes_data();
   void messageBoxes();
   void errorBox();
+  void boxCopiesAreOurs_data();
+  void boxCopiesAreOurs();
   void terminateSendsNoCloseEvents();
   void missingQtTranslationKeepsEnglish();
   void qtTranslationMakesMenuCzech();
@@ -283,6 +286,37 @@ void PlatformGuiTest::errorBox() {
   QCOMPARE(shown.Caption, QStringLiteral("Trelvana"));
   QCOMPARE(shown.Icon, QMessageBox::Critical);
   QCOMPARE(shown.Buttons, QStringList{"OK"});
+}
+
+void PlatformGuiTest::boxCopiesAreOurs_data() {
+  QTest::addColumn<QKeySequence>("key");
+  for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Copy))
+    QTest::newRow(qPrintable(key.toString())) << key;
+}
+
+void PlatformGuiTest::boxCopiesAreOurs() {
+  QFETCH(QKeySequence, key);
+  TScriptedClipboard clipboard;
+  TClipboardViewerChain chain(clipboard);
+  TQtAppServices services(clipboard, chain);
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    // The key reaches the box from its focused button.
+    QTest::keyClick(box->defaultButton(), key[0].key(), key[0].keyboardModifiers());
+    box->defaultButton()->click();
+  });
+  services.MessageBox(QStringLiteral("Soubor nenalezen:\nč.txt"),
+                      QStringLiteral("Chyba při načítání"), TMsgButtons::YesNo, TMsgIcon::Error);
+  // One marked write of the box's text; the system clipboard was not written behind it.
+  const char* rule = "---------------------------\n";
+  const std::string expected =
+      Cp1250Of((std::string(rule) + "Chyba při načítání\n" + rule + "Soubor nenalezen:\nč.txt\n" +
+                rule + "Ano   Ne   \n" + rule)
+                   .c_str());
+  QCOMPARE(clipboard.Puts, std::vector<std::string>{expected});
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 void PlatformGuiTest::terminateSendsNoCloseEvents() {

@@ -145,7 +145,7 @@ void WaylandTransferTest::offeredTypes() {
   QVERIFY(IsSecretHint("secret"));
   QVERIFY(IsSecretHint(QByteArray("secret\0", 7)));
   QVERIFY(!IsSecretHint("public"));
-  QCOMPARE(OfferedTextToCp1250(QByteArray("Kůň\0Knight", 11)), Cp("Kůň"));
+  QCOMPARE(OfferedTextToCp1250(QByteArray("Kůň\0Knight", 11)), Cp1250Of("Kůň"));
   QCOMPARE(OfferedTextToCp1250("Дом"), std::string("???"));
 }
 

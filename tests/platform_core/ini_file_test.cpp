@@ -12,6 +12,7 @@
 
 #include "platform_core/atomic_fault.h"
 #include "support/temp_folder.h"
+#include "support/throws.h"
 
 namespace {
 
@@ -192,6 +193,11 @@ TEST_F(IniFileTest, CutsResultsToTheBuffer) {
   EXPECT_EQ(GetPrivateProfileString("S", "k", "", 0, Path), "");
   EXPECT_EQ(GetPrivateProfileString("S", "none", "default", 4, Path), "def");
   EXPECT_EQ(TIniFile(Path).ReadString("S", "none", long3000), std::string(2047, 'w'));
+  // ReadInteger reads the value as ReadString does: digits past byte 2047 are cut off.
+  WriteBytes(Path, "[S]\r\ncut=" + std::string(2047, '0') + "7\r\nkept=" + std::string(2046, '0') +
+                       "7\r\n");
+  EXPECT_EQ(TIniFile(Path).ReadInteger("S", "cut", -1), 0);
+  EXPECT_EQ(TIniFile(Path).ReadInteger("S", "kept", -1), 7);
 }
 
 TEST_F(IniFileTest, EditsTheFileAndKeepsEverythingElse) {
@@ -445,12 +451,8 @@ TEST_F(IniFileTest, AFailedFlushRaisesAndLeavesTheOldFile) {
     ini.WriteString("S", "k", "2");
     {
       TFailAtomicSteps fail(steps);
-      try {
-        ini.Flush();
-        ADD_FAILURE() << "no error";
-      } catch (const EIniFileException& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path);
-      }
+      EXPECT_EQ(ThrowsMessage<EIniFileException>([&] { ini.Flush(); }),
+                "Unable to write to " + Path);
       EXPECT_EQ(ReadBytes(Path), before);
       EXPECT_EQ(Dir.Names(), std::set<std::string>{"t.ini"});  // no temporary file left
       EXPECT_FALSE(WritePrivateProfileString("S", "k", "3", Path));
@@ -481,12 +483,8 @@ TEST_F(IniFileTest, RealFailuresRaiseToo) {
     EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
     ini.WriteString("S", "k", "v");
     EXPECT_EQ(ini.ReadString("S", "k", "def"), "v");
-    try {
-      ini.Flush();
-      ADD_FAILURE() << "no error";
-    } catch (const EIniFileException& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.Path);
-    }
+    EXPECT_EQ(ThrowsMessage<EIniFileException>([&] { ini.Flush(); }),
+              "Unable to write to " + c.Path);
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", c.Path));
   }
   EXPECT_EQ(Dir.Names(), (std::set<std::string>{"file", "folder.ini"}));
@@ -502,12 +500,8 @@ TEST_F(IniFileTest, TheErrorNamesTheFullPath) {
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
   TIniFile ini("missing/t.ini");
   ini.WriteString("S", "k", "v");
-  try {
-    ini.Flush();
-    ADD_FAILURE() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to "s + cwd + "/missing/t.ini");
-  }
+  EXPECT_EQ(ThrowsMessage<EIniFileException>([&] { ini.Flush(); }),
+            "Unable to write to "s + cwd + "/missing/t.ini");
   ASSERT_EQ(chdir(oldCwd), 0);
 }
 

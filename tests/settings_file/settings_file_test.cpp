@@ -6,10 +6,14 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform_core/atomic_file.h"
 #include "support/temp_folder.h"
+#include "support/throws.h"
 #include "support/unprivileged_user.h"
 
 namespace {
@@ -63,65 +67,65 @@ TEST_F(SettingsFileTest, FirstStartGivesTheDesignStates) {
   EXPECT_EQ(Dir.Names(), std::set<std::string>{});  // reading creates nothing
 }
 
-struct TOptionCase {
-  const char* What;
-  std::string Options;  // lines of [Options]
-  TStoredSettings Current;
-  bool W1, W2, How1, How2, C1, C2;
-};
-
-TStoredSettings Current(bool w1, bool w2, bool how2, bool c1, bool c2) {
+// The six option controls by the names of the checked ones ("What1 What2 How1 How2 Clip1
+// Clip2"); the rest of the settings as designed.
+TStoredSettings Checked(const std::string& names) {
+  std::set<std::string> on;
+  std::istringstream words(names);
+  for (std::string word; words >> word;) on.insert(word);
   TStoredSettings s;
-  s.SearchWhat1 = w1;
-  s.SearchWhat2 = w2;
-  s.SearchHow1 = !how2;
-  s.SearchHow2 = how2;
-  s.ClipConn1 = c1;
-  s.ClipConn2 = c2;
+  s.SearchWhat1 = on.contains("What1");
+  s.SearchWhat2 = on.contains("What2");
+  s.SearchHow1 = on.contains("How1");
+  s.SearchHow2 = on.contains("How2");
+  s.ClipConn1 = on.contains("Clip1");
+  s.ClipConn2 = on.contains("Clip2");
   return s;
 }
 
+struct TOptionCase {
+  const char* What;
+  std::string Options;  // lines of [Options]
+  const char* Before;   // the checked controls before the read
+  const char* After;    // and after it
+};
+
 TEST_F(SettingsFileTest, AppliesTheOptionsInOrderWithTheControlsReacting) {
-  const TStoredSettings design;
+  const char* design = "What1 What2 How2 Clip1 Clip2";
   const TOptionCase cases[] = {
-      {"no keys", "", design, true, true, false, true, true, true},
-      {"both places off", "OrigSearch=0\r\nTranSearch=0\r\n", design, true, false, false, true,
-       true, true},
-      {"source terms off", "OrigSearch=0\r\n", design, false, true, false, true, true, true},
-      {"translations off", "TranSearch=0\r\n", design, true, false, false, true, true, true},
-      {"prefix mode", "FullTextSearch=0\r\n", design, true, true, true, false, true, true},
-      {"contains mode", "FullTextSearch=1\r\n", Current(true, true, false, true, true), true, true,
-       false, true, true, true},
-      {"a word is the default", "FullTextSearch=yes\r\n", design, true, true, false, true, true,
-       true},
-      {"TextFileCounts is never read", "TextFileCounts=0\r\n", design, true, true, false, true,
-       true, true},
-      {"clipboard off", "PasteFromClipboard=0\r\nCopyToClipboard=0\r\n", design, true, true, false,
-       true, false, false},
-      {"2 and -1 are true", "OrigSearch=2\r\nTranSearch=-1\r\n", Current(true, false, true, 1, 1),
-       true, true, false, true, true, true},
+      {"no keys", "", design, design},
+      {"both places off", "OrigSearch=0\r\nTranSearch=0\r\n", design, "What1 How2 Clip1 Clip2"},
+      {"source terms off", "OrigSearch=0\r\n", design, "What2 How2 Clip1 Clip2"},
+      {"translations off", "TranSearch=0\r\n", design, "What1 How2 Clip1 Clip2"},
+      {"prefix mode", "FullTextSearch=0\r\n", design, "What1 What2 How1 Clip1 Clip2"},
+      {"contains mode", "FullTextSearch=1\r\n", "What1 What2 How1 Clip1 Clip2", design},
+      {"a word is the default", "FullTextSearch=yes\r\n", design, design},
+      {"TextFileCounts is never read", "TextFileCounts=0\r\n", design, design},
+      {"clipboard off", "PasteFromClipboard=0\r\nCopyToClipboard=0\r\n", design,
+       "What1 What2 How2"},
+      {"2 and -1 are true", "OrigSearch=2\r\nTranSearch=-1\r\n", "What1 How2 Clip1 Clip2", design},
       {"words and nothing are the defaults", "OrigSearch=true\r\nTranSearch=\r\n",
-       Current(true, false, true, true, true), true, false, false, true, true, true},
-      {"hexadecimal zero", "OrigSearch=0x0\r\n", design, false, true, false, true, true, true},
-      {"defaults are the current states", "", Current(false, true, false, false, false), false,
-       true, true, false, false, false},
+       "What1 How2 Clip1 Clip2", "What1 How2 Clip1 Clip2"},
+      {"hexadecimal zero", "OrigSearch=0x0\r\n", design, "What2 How2 Clip1 Clip2"},
+      {"defaults are the current states", "", "What2 How1", "What2 How1"},
       // Unchecking SearchWhat1 checks SearchWhat2 at once, so TranSearch's default is then on.
-      {"the rule reacts before the next read", "OrigSearch=0\r\n",
-       Current(true, false, true, true, true), false, true, false, true, true, true},
-      {"section keys do not matter", "Sekce=0\r\n", design, true, true, false, true, true, true},
+      {"the rule reacts before the next read", "OrigSearch=0\r\n", "What1 How2 Clip1 Clip2",
+       "What2 How2 Clip1 Clip2"},
+      {"section keys do not matter", "Sekce=0\r\n", design, design},
   };
   for (const TOptionCase& c : cases) {
     SCOPED_TRACE(c.What);
     WriteBytes(Path, "[Options]\r\n" + c.Options);
-    TPlainSettingsControls controls(c.Current, kCentred);
+    TPlainSettingsControls controls(Checked(c.Before), kCentred);
     ApplyStoredSettings(Path, controls);
     const TStoredSettings& s = controls.State;
-    EXPECT_EQ(s.SearchWhat1, c.W1);
-    EXPECT_EQ(s.SearchWhat2, c.W2);
-    EXPECT_EQ(s.SearchHow1, c.How1);
-    EXPECT_EQ(s.SearchHow2, c.How2);
-    EXPECT_EQ(s.ClipConn1, c.C1);
-    EXPECT_EQ(s.ClipConn2, c.C2);
+    const TStoredSettings expected = Checked(c.After);
+    EXPECT_EQ(s.SearchWhat1, expected.SearchWhat1);
+    EXPECT_EQ(s.SearchWhat2, expected.SearchWhat2);
+    EXPECT_EQ(s.SearchHow1, expected.SearchHow1);
+    EXPECT_EQ(s.SearchHow2, expected.SearchHow2);
+    EXPECT_EQ(s.ClipConn1, expected.ClipConn1);
+    EXPECT_EQ(s.ClipConn2, expected.ClipConn2);
   }
 }
 
@@ -342,12 +346,8 @@ TEST(SettingsFilePermissionTest, ReadOnlyFileIsKeptAndUnwritableFolderIsNoObstac
   const std::string path = dir / "trelvana.ini";
   WriteBytes(path, "[Options]\r\nOrigSearch=0\r\n");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  try {
-    SaveSettings(path, Sample());
-    ADD_FAILURE() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-  }
+  EXPECT_EQ(ThrowsMessage<EIniFileException>([&] { SaveSettings(path, Sample()); }),
+            "Unable to write to " + path);
   EXPECT_EQ(ReadBytes(path), "[Options]\r\nOrigSearch=0\r\n");
 
   // The program in a folder the user cannot write, its settings file made writable.
@@ -363,12 +363,8 @@ TEST_F(SettingsFileTest, AFailedSaveRaisesAndKeepsTheFile) {
   WriteBytes(Path, kSampleFile);
   TStoredSettings s;
   SetAtomicFileFaultHook([](TAtomicStep step) { return step == TAtomicStep::Rename; });
-  try {
-    SaveSettings(Path, s);
-    ADD_FAILURE() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path);
-  }
+  EXPECT_EQ(ThrowsMessage<EIniFileException>([&] { SaveSettings(Path, s); }),
+            "Unable to write to " + Path);
   SetAtomicFileFaultHook(nullptr);
   EXPECT_EQ(ReadBytes(Path), kSampleFile);
   EXPECT_EQ(Dir.Names(), std::set<std::string>{"trelvana.ini"});

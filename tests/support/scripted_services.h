@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -19,8 +20,8 @@
 #include "platform_core/error_text.h"
 
 // UTF-8 source text to Windows-1250 bytes, and back to a QString.
-inline std::string Cp(const char* utf8) { return cp1250::FromUtf8(utf8); }
-inline QString Qs(const std::string& cp1250Text) {
+inline std::string Cp1250Of(const char* utf8) { return cp1250::FromUtf8(utf8); }
+inline QString QStringOf(const std::string& cp1250Text) {
   return QString::fromStdString(cp1250::ToUtf8(cp1250Text));
 }
 
@@ -32,10 +33,8 @@ class TScriptedClipboard final : public TClipboardText {
   bool FailRead = false;                // reading raises "Cannot open clipboard"
   bool FailWrite = false;               // writing raises it and keeps the contents
   std::vector<std::string> Puts;        // every successful write, in order
-  int Reads = 0;
 
   std::optional<std::string> ReadText() override {
-    ++Reads;
     if (FailRead) throw EClipboardError();
     if (Secret) return std::nullopt;
     return Contents;
@@ -67,6 +66,13 @@ struct TBoxCall {
 class TScriptedServices final : public TAppServices {
  public:
   TScriptedServices() : Chain(Board) {}
+  TScriptedServices(const TScriptedServices&) = delete;
+  TScriptedServices& operator=(const TScriptedServices&) = delete;
+  // A Yes/No box that no answer was scripted for fails the running test.
+  ~TScriptedServices() override {
+    if (UnansweredBox)
+      QTest::qFail("a Yes/No box came without a scripted answer", __FILE__, __LINE__);
+  }
 
   TMsgResult MessageBox(const QString& text, const QString& caption, TMsgButtons buttons,
                         TMsgIcon icon) override {

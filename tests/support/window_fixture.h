@@ -19,6 +19,7 @@
 
 #include "MainU/found_model.h"
 #include "MainU/tmf.h"
+#include "platform_core/ini_file.h"
 #include "support/scripted_services.h"
 
 // A program folder in a temporary directory; files are given as UTF-8 and written as
@@ -38,7 +39,7 @@ class TProgramFolder {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   void Write(const std::string& relative, const char* utf8) const {
-    WriteBytes(relative, Cp(utf8));
+    WriteBytes(relative, Cp1250Of(utf8));
   }
   std::string Read(const std::string& relative) const {
     std::ifstream in(Path() + relative, std::ios::binary);
@@ -64,6 +65,20 @@ class TProgramFolder {
   QTemporaryDir Dir;
 };
 
+// Outer bounds from a position and a size.
+inline TRect Bounds(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+// The normal bounds that the settings file at `iniPath` holds (-1 for a missing key).
+inline TRect StoredBounds(const std::string& iniPath) {
+  const TIniFile ini(iniPath);
+  const int left = ini.ReadInteger("Restore", "Left", -1);
+  const int top = ini.ReadInteger("Restore", "Top", -1);
+  return Bounds(left, top, ini.ReadInteger("Restore", "Width", -1),
+                ini.ReadInteger("Restore", "Height", -1));
+}
+
 // The found list's entries as shown: (Orig, Tran, Sect) per row.
 inline std::vector<std::vector<std::string>> GridRows(const TMF& window) {
   std::vector<std::vector<std::string>> rows;
@@ -74,15 +89,18 @@ inline std::vector<std::vector<std::string>> GridRows(const TMF& window) {
   return rows;
 }
 
-// Builds the window, shows it and runs the start-up sequence to its end (enabled, or the
-// program told to end). The timer is made short so tests don't wait its 100 ms.
-inline std::unique_ptr<TMF> StartWindow(const TProgramFolder& folder, TScriptedServices& services,
-                                        bool show = true) {
+// Shows a window just built and runs its start-up sequence to its end: true when it ended
+// within 5 s (enabled, or the program told to end). The timer is made short so tests don't
+// wait its 100 ms.
+inline bool RunStartUp(TMF& window, const TScriptedServices& services) {
+  window.StartTimer->setInterval(1);
+  window.show();
+  return QTest::qWaitFor([&] { return window.isEnabled() || services.Terminated; }, 5000);
+}
+
+// Builds the window over `folder` and runs its start-up sequence to its end.
+inline std::unique_ptr<TMF> StartWindow(const TProgramFolder& folder, TScriptedServices& services) {
   auto window = std::make_unique<TMF>(folder.Path(), services);
-  window->StartTimer->setInterval(1);
-  if (show) window->show();
-  TMF* w = window.get();
-  const bool ended = QTest::qWaitFor([&] { return w->isEnabled() || services.Terminated; }, 5000);
-  if (!ended) qWarning("the start-up sequence did not end");
+  if (!RunStartUp(*window, services)) qWarning("the start-up sequence did not end");
   return window;
 }

@@ -1,0 +1,105 @@
+#include "cli/lookup_glossary.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "glossary_files/glossary_files.h"
+#include "glossary_files/section_loader.h"
+#include "platform_core/cp1250.h"
+#include "platform_core/error_text.h"
+#include "settings_file/settings_file.h"
+
+namespace {
+
+// The texts of the window's start-up boxes for the same conditions. A lookup asks nothing: a
+// missing Files.list is told as the window tells it after the answer No.
+const char kNoFilesList[] =
+    "Nebyl nalezen soubor Files.list (z podsložky Texts). Program nemůže bez souboru Files.list "
+    "pracovat a nyní se tedy ukončí. Přeinstalujte program a pokud potíže přetrvají, obraťte se "
+    "na autora.";
+const char kNoSections[] =
+    "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
+    "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
+    "autora.";
+
+// The window's progress text at the failing step, the file, and the error box's text.
+[[noreturn]] void Fail(const std::string& step, const std::string& path, const std::exception& e) {
+  throw ELookupError(step + " (" + path + "): " + ErrorBoxText(e.what()));
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+}
+
+// The stored search options, read as the window's creation reads them into its controls.
+SearchOptions StoredOptions(const std::string& iniPath) {
+  TPlainSettingsControls controls;
+  if (!iniPath.empty()) ApplyStoredSettings(iniPath, controls);
+  return {controls.State.SearchWhat1, controls.State.SearchWhat2, controls.State.SearchHow2};
+}
+
+}  // namespace
+
+TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions& options) {
+  Options_ = StoredOptions(folder.IniPath);
+  if (options.Source || options.Translation) {
+    Options_.OrigSearch = options.Source;
+    Options_.TranSearch = options.Translation;
+  }
+  if (options.FullTextSearch) Options_.FullTextSearch = *options.FullTextSearch;
+
+  const std::string listPath = FilesListPath(folder.ProgramFolder);
+  if (!FileExists(listPath)) throw ELookupError(listPath + ": " + kNoFilesList);
+  try {
+    ReadLines(Lists, listPath, -1);
+  } catch (const std::exception& e) {
+    Fail("Načítám seznam souborů", listPath, e);
+  }
+  if (Lists.empty()) throw ELookupError(kNoSections);
+
+  std::vector<bool> enabled(Lists.size(), true);
+  if (!options.Sections.empty()) {
+    std::fill(enabled.begin(), enabled.end(), false);
+    for (const std::string& utf8 : options.Sections) {
+      const std::string name = cp1250::FromUtf8(utf8);
+      bool known = false;
+      for (size_t i = 0; i < Lists.size(); ++i) {
+        if (Lists[i].Name != name) continue;
+        enabled[i] = true;
+        known = true;
+      }
+      if (!known) throw ELookupError("no section named '" + utf8 + "' in " + listPath);
+    }
+  } else if (!options.AllSections && !folder.IniPath.empty()) {
+    const TSectionStates states(folder.IniPath);
+    for (size_t i = 0; i < Lists.size(); ++i) enabled[i] = states.Read(Lists[i].Name);
+  }
+
+  // As the window does: big blocks go back to the system when freed, for a lower peak.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  const std::string texts = TextsFolder(folder.ProgramFolder);
+  std::vector<TSectionLoader::TSource> sources;
+  for (const TTLlist& section : Lists)
+    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  {
+    TSectionLoader loader(sources);
+    for (size_t j = 0; j < Lists.size(); ++j) {
+      try {
+        Lists[j].Items = loader.Take(j);
+      } catch (const std::exception& e) {
+        Fail("Načítám soubor s překlady '" + cp1250::ToUtf8(Lists[j].Name) + "'", sources[j].Path,
+             e);
+      }
+      Index.AddSection(j, Lists[j]);
+    }
+  }
+  malloc_trim(0);
+  Master_ = BuildMaster(Lists, enabled);
+  Index.SetMaster(Master_);
+  for (size_t i = 0; i < Lists.size(); ++i)
+    if (enabled[i]) Enabled.push_back(Lists[i].Name);
+}
