@@ -5,10 +5,15 @@
 // 10 ms timer meanwhile: the longest the window was frozen. GNU sort of the same file is the
 // anchor.
 //
-//   bench_reload [--short] [--rounds=N]
+//   bench_reload [--short] [--rounds=N] [--huge=ENTRIES] [--rewrites=SECONDS]
 //
-// --short: 20,000 entries in 4 sections and 2 rounds, only to check that it runs. The window
-// runs under QT_QPA_PLATFORM=offscreen unless another platform is set.
+// --short: 20,000 entries in 4 sections and 2 rounds, only to check that it runs.
+// --huge=ENTRIES: then a generated file of ENTRIES entries in one section (about 42 bytes
+// each: 12,000,000 make 500 MB) replaces a section's file by rename, and is rewritten once;
+// the same figures for each.
+// --rewrites=SECONDS: then a section file is rewritten 100 times a second for that long; the
+// reloads that ran and the resident memory before and after are printed.
+// The window runs under QT_QPA_PLATFORM=offscreen unless another platform is set.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,12 +63,22 @@ bool RunUntil(Done done, int ms) {
   return true;
 }
 
+// The resident memory of this process in KiB, from /proc.
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool isShort = bench::TakeFlag(argc, argv, "--short");
   const int rounds =
       std::atoi(bench::TakeValue(argc, argv, "--rounds=", isShort ? "2" : "5").c_str());
+  const long hugeEntries = std::atol(bench::TakeValue(argc, argv, "--huge=", "0").c_str());
+  const int rewriteSeconds = std::atoi(bench::TakeValue(argc, argv, "--rewrites=", "0").c_str());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   bench::TGeneratedGlossary glossary;
   if (!glossary.Generate("bench_reload", isShort)) return 1;
@@ -125,6 +141,84 @@ int main(int argc, char** argv) {
         "round %d: last write to grid painted %.1f ms (quiet time 300 + %.1f ms); "
         "longest gap between 10 ms ticks %.1f ms\n",
         r, shown.back(), shown.back() - 300, gaps.back());
+    std::fflush(stdout);
+  }
+
+  if (hugeEntries > 0) {
+    // A huge file appears in a section's place, then is rewritten: the window must stay
+    // responsive while it is read, and the swap is what the GUI thread does.
+    const std::string hugeTexts = glossary.Folder() + "huge";
+    if (!bench::RunGenerator(hugeTexts, static_cast<size_t>(hugeEntries), 1, 2)) return 1;
+    const std::string hugeFile = hugeTexts + "/items01.txt";
+    for (int r = 0; r < 2; ++r) {
+      const std::string term = "zzhugeterm" + std::to_string(r);
+      window.SetQueryText(term);
+      window.SearchClick();
+      {
+        std::ofstream out(hugeFile, std::ios::binary | std::ios::app);
+        out << term << "\tobrovsky preklad\r\n";
+      }
+      const std::string copy = file + ".new";
+      std::filesystem::copy_file(hugeFile, copy, std::filesystem::copy_options::overwrite_existing);
+      RunUntil([] { return false; }, 100);
+      const long rssBefore = RssKb();
+      std::filesystem::rename(copy, file);
+      const Clock::time_point written = Clock::now();
+      lastTick = written;
+      longestGap = 0;
+      if (!RunUntil([&] { return !window.Found().empty(); }, 600000)) {
+        std::fprintf(stderr, "bench_reload: huge round %d: the new line never showed\n", r);
+        return 1;
+      }
+      window.TheList->viewport()->repaint();
+      const Clock::time_point painted = Clock::now();
+      RunUntil([] { return false; }, 50);
+      std::printf(
+          "huge %s: %ld entries (%jd bytes) in one section: last write to grid painted %.1f ms; "
+          "longest gap between 10 ms ticks %.1f ms; RSS %ld -> %ld MiB\n",
+          r == 0 ? "file appearing" : "file rewritten", hugeEntries,
+          static_cast<intmax_t>(std::filesystem::file_size(file)), Ms(written, painted), longestGap,
+          rssBefore / 1024, RssKb() / 1024);
+      std::fflush(stdout);
+    }
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << original;
+    }
+    RunUntil([&] { return window.ReloadIdle(); }, 600000);
+  }
+
+  if (rewriteSeconds > 0) {
+    // 100 rewrites a second: the quiet time is never reached, so nothing is reloaded until the
+    // writing stops; memory must not grow meanwhile.
+    RunUntil([&] { return window.ReloadIdle(); }, 60000);
+    RunUntil([] { return false; }, 500);
+    int resets = 0;
+    QObject::connect(window.TheList->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    window.SetQueryText("zzrewrite");
+    window.SearchClick();
+    resets = 0;
+    const long rssBefore = RssKb();
+    QElapsedTimer clock;
+    clock.start();
+    int writes = 0;
+    while (clock.elapsed() < rewriteSeconds * 1000) {
+      {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << original << "zzrewrite\tprepis " << writes << "\r\n";
+      }
+      ++writes;
+      RunUntil([] { return false; }, 10);
+    }
+    const long rssWriting = RssKb();
+    const int resetsWhileWriting = resets;
+    RunUntil([&] { return window.ReloadIdle() && !window.Found().empty(); }, 60000);
+    RunUntil([] { return false; }, 500);
+    std::printf(
+        "rewrites: %d writes in %d s; reloads while writing %d, after %d; RSS before %ld KiB, "
+        "at the end of the writing %ld KiB, after the reload %ld KiB\n",
+        writes, rewriteSeconds, resetsWhileWriting, resets - resetsWhileWriting, rssBefore,
+        rssWriting, RssKb());
     std::fflush(stdout);
   }
 

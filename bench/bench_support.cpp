@@ -66,11 +66,15 @@ bool TGeneratedGlossary::Generate(const std::string& program, bool isShort) {
     return false;
   }
   Root = pattern;
-  const std::string texts = Root + "/Texts";
+  return RunGenerator(Root + "/Texts", isShort ? 20000 : 1000000, isShort ? 4 : 20, 1);
+}
+
+bool RunGenerator(const std::string& texts, size_t entries, size_t sections, unsigned seed) {
   const std::string command = std::string("'") + TRELVANA_GENERATOR + "' '" + texts + "' " +
-                              (isShort ? "20000 4" : "1000000 20") + " 1";
+                              std::to_string(entries) + " " + std::to_string(sections) + " " +
+                              std::to_string(seed);
   if (std::system(command.c_str()) != 0 || !fs::exists(texts + "/Files.list")) {
-    std::fprintf(stderr, "%s: generator failed: %s\n", program.c_str(), command.c_str());
+    std::fprintf(stderr, "generator failed: %s\n", command.c_str());
     return false;
   }
   return true;

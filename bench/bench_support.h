@@ -36,6 +36,10 @@ std::string TakeValue(int& argc, char** argv, std::string_view prefix, std::stri
 // neither is given. Removes the option from the arguments.
 std::string TakeTextsFolder(int& argc, char** argv);
 
+// Runs generate_glossary: `entries` entries in `sections` sections into the folder `texts`;
+// false, with the reason on stderr, when it fails.
+bool RunGenerator(const std::string& texts, size_t entries, size_t sections, unsigned seed);
+
 // A glossary written by generate_glossary into the Texts subfolder of a fresh temporary
 // folder, which is removed with this object.
 class TGeneratedGlossary {

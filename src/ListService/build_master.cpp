@@ -80,8 +80,8 @@ class TMergeTree {
 
 TA4S TMaster::ToItems() const {
   TA4S items;
-  items.reserve(Refs.size());
-  for (size_t p = 0; p < Refs.size(); ++p) items.push_back((*this)[p]);
+  items.reserve(size());
+  for (size_t p = 0; p < size(); ++p) items.push_back((*this)[p]);
   return items;
 }
 
@@ -103,14 +103,18 @@ TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled) {
 }
 
 TMaster ReplaceSection(const TMaster& old, const TTLarray& lists, size_t section, bool enabled) {
-  const TTLitems& items = lists[section].Items;
+  return TMaster(&lists,
+                 ReplaceSectionRefs(old.AllRefs(), lists, section, lists[section].Items, enabled));
+}
+
+std::vector<TItemRef> ReplaceSectionRefs(const std::vector<TItemRef>& old, const TTLarray& lists,
+                                         size_t section, const TTLitems& items, bool enabled) {
   const size_t n = enabled ? items.size() : 0;
   std::vector<TItemRef> refs;
   refs.reserve(old.size() + n);
   const auto s = static_cast<uint32_t>(section);
   uint32_t k = 0;
-  for (size_t p = 0; p < old.size(); ++p) {
-    const TItemRef& ref = old.Ref(p);
+  for (const TItemRef& ref : old) {
     if (ref.Section == s) continue;
     if (k < n) {
       // Master order: by Orig, then by section; the new entries are already in their own order.
@@ -124,5 +128,5 @@ TMaster ReplaceSection(const TMaster& old, const TTLarray& lists, size_t section
     refs.push_back(ref);
   }
   while (k < n) refs.push_back({s, k++});
-  return TMaster(&lists, std::move(refs));
+  return refs;
 }

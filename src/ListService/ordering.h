@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,35 +35,48 @@ struct TItemRef {
 // must outlive it and must not change while it is in use.
 class TMaster {
  public:
+  using TRefs = std::vector<TItemRef>;
+
   TMaster() = default;
-  TMaster(const TTLarray* lists, std::vector<TItemRef> refs)
-      : Lists(lists), Refs(std::move(refs)) {}
+  TMaster(const TTLarray* lists, TRefs refs)
+      : Lists(lists), Refs(std::make_shared<const TRefs>(std::move(refs))) {}
 
   // The number of entries; a default-made list has none (and no sections).
-  size_t size() const { return Refs.size(); }
-  bool empty() const { return Refs.empty(); }
+  size_t size() const { return AllRefs().size(); }
+  bool empty() const { return AllRefs().empty(); }
   // A copy of the entry at `pos` (below size()).
   TTLitem operator[](size_t pos) const {
-    const TItemRef& r = Refs[pos];
+    const TItemRef& r = (*Refs)[pos];
     return (*Lists)[r.Section].Items[r.Item];
   }
   // Its fields as views into its section.
-  std::string_view Orig(size_t pos) const { return Items(pos).Orig(Refs[pos].Item); }
-  std::string_view Tran(size_t pos) const { return Items(pos).Tran(Refs[pos].Item); }
+  std::string_view Orig(size_t pos) const { return Items(pos).Orig((*Refs)[pos].Item); }
+  std::string_view Tran(size_t pos) const { return Items(pos).Tran((*Refs)[pos].Item); }
   const std::string& Sect(size_t pos) const { return Items(pos).Sect(); }
   // Which section and entry the entry at `pos` is.
-  const TItemRef& Ref(size_t pos) const { return Refs[pos]; }
+  const TItemRef& Ref(size_t pos) const { return (*Refs)[pos]; }
   // The sections the entries refer into; null for a default-made (empty) master list.
   const TTLarray* Sections() const { return Lists; }
+  // Every ref, in master order.
+  const TRefs& AllRefs() const { return Refs ? *Refs : NoRefs(); }
+  // The same refs, kept alive for as long as the caller holds them (they never change), so
+  // that another thread may read them while this master list is replaced.
+  std::shared_ptr<const TRefs> SharedRefs() const {
+    return Refs ? Refs : std::make_shared<const TRefs>();
+  }
 
   // Copies of the entries, for tests and small lists.
   TA4S ToItems() const;
 
  private:
-  const TTLitems& Items(size_t pos) const { return (*Lists)[Refs[pos].Section].Items; }
+  const TTLitems& Items(size_t pos) const { return (*Lists)[(*Refs)[pos].Section].Items; }
+  static const TRefs& NoRefs() {
+    static const TRefs none;
+    return none;
+  }
 
   const TTLarray* Lists = nullptr;
-  std::vector<TItemRef> Refs;
+  std::shared_ptr<const TRefs> Refs;
 };
 
 // Builds the master list from the sections whose flag in `enabled` is set (missing flags count
@@ -75,3 +89,8 @@ TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled);
 // other ref stays. `old` must have been built over `lists` with the other sections as they are
 // now. The same result as BuildMaster with the same flags, in one pass over `old`.
 TMaster ReplaceSection(const TMaster& old, const TTLarray& lists, size_t section, bool enabled);
+// The refs of ReplaceSection for master refs `old` and the section's new entries `items`, which
+// need not be in `lists` yet: `lists` gives the other sections' entries. Reads nothing else, so
+// it may run on any thread while those stay unchanged.
+std::vector<TItemRef> ReplaceSectionRefs(const std::vector<TItemRef>& old, const TTLarray& lists,
+                                         size_t section, const TTLitems& items, bool enabled);

@@ -2,14 +2,18 @@
 // them. A file that changed and then stayed quiet is reloaded: its sections are read and
 // ordered again by the start-up's loader on worker threads, and swapped in here on the GUI
 // thread in one step that rebuilds Master and the search index before the old entries are
-// freed, so the grid and a search never see a half-swapped glossary. A changed Files.list is
-// read again: sections whose whole line is unchanged keep their entries and tick, new ones
-// join ticked as the settings file held them at start, gone ones leave.
+// freed, so the grid and a search never see a half-swapped glossary. What the swap needs that
+// can be worked out beforehand (where the old entries went, the new master refs for one
+// replaced section) is prepared on a worker over the sections as they are, which nothing
+// changes until the swap, and the old entries are freed on a worker after it, so that a huge
+// section does not hold the window. A changed Files.list is read again: sections whose whole
+// line is unchanged keep their entries and tick, new ones join ticked as the settings file
+// held them at start, gone ones leave.
 //
 // Reloads wait while a modal box is open and while the window closes; a changed Files.list
 // also waits while the settings panel is shown. A newer change of a file that a reload is
-// still reading supersedes it. An error keeps what is loaded and is shown once; nothing is
-// ever written.
+// still reading supersedes it: that reading is abandoned. An error keeps what is loaded and is
+// shown once; nothing is ever written.
 #include "MainU/reload.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "MainU/found_model.h"
 #include "MainU/tmf.h"
@@ -33,8 +38,6 @@
 namespace {
 
 constexpr int kQuietMs = 300;
-// Superseded reloads still reading at most; a newer change waits beyond them.
-constexpr size_t kMaxRetired = 2;
 constexpr uint32_t kGone = UINT32_MAX;
 
 bool SameLine(const TTLlist& a, const TTLlist& b) {
@@ -51,11 +54,13 @@ QString ErrorLine(const QString& what, const char* error) {
 }
 
 // For each entry of the ordered `before`, its position in the ordered `after` (same Orig and
-// Tran), or kGone.
-std::vector<uint32_t> MapEntries(const TTLitems& before, const TTLitems& after) {
+// Tran), or kGone; incomplete once `cancel` is set.
+std::vector<uint32_t> MapEntries(const TTLitems& before, const TTLitems& after,
+                                 const std::atomic<bool>& cancel) {
   std::vector<uint32_t> map(before.size(), kGone);
   size_t j = 0;
   for (size_t i = 0; i < before.size(); ++i) {
+    if (i % 65536 == 0 && cancel.load(std::memory_order_relaxed)) break;
     const auto key = std::pair(before.Orig(i), before.Tran(i));
     while (j < after.size() && std::pair(after.Orig(j), after.Tran(j)) < key) ++j;
     if (j < after.size() && std::pair(after.Orig(j), after.Tran(j)) == key)
@@ -70,7 +75,45 @@ int RowOf(const std::vector<uint32_t>& found, uint32_t pos) {
   return at != found.end() && *at == pos ? static_cast<int>(at - found.begin()) : 0;
 }
 
+// The worker's part of a reload: everything ApplyReload needs that depends only on `lists`
+// (unchanged until then) and on what the job alone holds.
+void PrepareSwap(const TTLarray& lists, TReloadState::TJob& job) {
+  std::vector<int> reloaded;
+  for (size_t i = 0; i < job.Sections.size(); ++i) {
+    TReloadState::TPlanned& planned = job.Sections[i];
+    if (!planned.Loaded || planned.Old < 0) continue;
+    planned.EntryMap =
+        MapEntries(lists[static_cast<size_t>(planned.Old)].Items, planned.Items, job.Cancel);
+    reloaded.push_back(static_cast<int>(i));
+  }
+  // One section's new entries go into the master list in one pass; anything more is built
+  // again at the swap (the old refs to other changed sections would read their new entries).
+  if (!job.ListRead && reloaded.size() == 1 && !job.Cancel) {
+    const TReloadState::TPlanned& planned = job.Sections[static_cast<size_t>(reloaded.front())];
+    job.Refs = ReplaceSectionRefs(*job.OldRefs, lists, static_cast<size_t>(reloaded.front()),
+                                  planned.Items, planned.Ticked);
+    std::vector<size_t> sizes(lists.size());
+    for (size_t s = 0; s < lists.size(); ++s)
+      sizes[s] =
+          static_cast<int>(s) == reloaded.front() ? planned.Items.size() : lists[s].Items.size();
+    job.Places = TSearchIndex::PlacesOf(job.Refs, sizes);
+    job.Replaced = reloaded.front();
+  }
+  job.OldRefs.reset();
+}
+
 }  // namespace
+
+TReloadState::TJob::~TJob() {
+  Loader.reset();
+  Cancel = true;
+  if (Prepare.joinable()) Prepare.join();
+}
+
+TReloadState::~TReloadState() {
+  Job.reset();
+  if (Disposer.joinable()) Disposer.join();
+}
 
 void TMF::StartWatching() {
   if (Reload) return;
@@ -86,8 +129,7 @@ void TMF::StartWatching() {
 }
 
 bool TMF::ReloadIdle() const {
-  return !Reload || (Reload->Pending.empty() && !Reload->Job && Reload->Retired.empty() &&
-                     Reload->Watch->Unsettled().empty());
+  return !Reload || (Reload->Pending.empty() && !Reload->Job && Reload->Watch->Unsettled().empty());
 }
 
 void TMF::WatchPaths() {
@@ -105,11 +147,10 @@ void TMF::WatchPaths() {
 
 void TMF::FileSettled(const std::string& path) {
   Reload->Pending.insert(path);
-  // A newer change of a file still being read: that reload's result would be stale already.
-  if (Reload->Job && Reload->Job->Paths.count(path) && Reload->Job->Loader &&
-      Reload->Retired.size() < kMaxRetired) {
+  // A newer change of a file still being read: that reload's result would be stale already,
+  // so its reading is abandoned and its files are read again.
+  if (Reload->Job && Reload->Job->Paths.count(path) && Reload->Job->Loader) {
     Reload->Pending.insert(Reload->Job->Paths.begin(), Reload->Job->Paths.end());
-    Reload->Retired.push_back(std::move(Reload->Job->Loader));
     Reload->Job.reset();
   }
   ReloadStep();
@@ -122,15 +163,18 @@ bool TMF::ReloadBlocked() const {
 
 void TMF::ReloadStep() {
   if (!Reload) return;
-  std::erase_if(Reload->Retired, [](const std::unique_ptr<TSectionLoader>& loader) {
-    for (size_t j = 0; j < loader->Sources().size(); ++j)
-      if (!loader->Settled(j)) return false;
-    return true;
-  });
   if (Reload->Job) {
     TReloadState::TJob& job = *Reload->Job;
-    for (size_t j = 0; job.Loader && j < job.Loader->Sources().size(); ++j)
-      if (!job.Loader->Settled(j)) return;  // its last worker calls again
+    if (job.Loader) {
+      for (size_t j = 0; j < job.Loader->Sources().size(); ++j)
+        if (!job.Loader->Settled(j)) return;  // its last worker calls again
+      TakeSections();
+      return;
+    }
+    if (job.Prepare.joinable()) {
+      if (!job.Prepared) return;  // it calls again when done
+      job.Prepare.join();
+    }
     if (ReloadBlocked() || (job.ListRead && !SetP->isHidden())) {
       Reload->Retry->start();
       return;
@@ -229,7 +273,34 @@ void TMF::StartReload(const std::vector<std::string>& paths) {
     });
   }
   Reload->Job = std::move(job);
+  if (!Reload->Job->Loader) TakeSections();
   ReloadStep();
+}
+
+void TMF::TakeSections() {
+  TReloadState::TJob& job = *Reload->Job;
+  for (TReloadState::TPlanned& planned : job.Sections) {
+    if (planned.Source < 0) continue;
+    try {
+      planned.Items = job.Loader->Take(static_cast<size_t>(planned.Source));
+      planned.Loaded = true;
+    } catch (const std::exception& e) {
+      job.Errors << ErrorLine(QStringLiteral("Soubor s překlady sekce '") +
+                                  Cp1250ToQString(planned.Head.Name) +
+                                  QStringLiteral("' nelze znovu načíst: "),
+                              e.what());
+    }
+  }
+  job.Loader.reset();
+  job.OldRefs = Master.SharedRefs();
+  job.OldEnabled = MasterEnabled;
+  // Lists stays as it is until this job is applied, which waits for the worker.
+  job.Prepare = std::thread([this, &job] {
+    PrepareSwap(Lists, job);
+    job.Prepared = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ReloadStep(); }, Qt::QueuedConnection);
+  });
 }
 
 void TMF::ApplyReload() {
@@ -249,7 +320,7 @@ void TMF::ApplyReload() {
   TTLarray old = std::move(Lists);
   Lists = TTLarray();
   Lists.reserve(job->Sections.size());
-  QStringList errors = job->Errors;
+  const QStringList& errors = job->Errors;
   std::vector<bool> enabled;
   std::vector<int> oldToNew(old.size(), -1);
   std::vector<std::vector<uint32_t>> entryMap(old.size());
@@ -257,24 +328,18 @@ void TMF::ApplyReload() {
   std::vector<size_t> reloaded;
   for (size_t i = 0; i < job->Sections.size(); ++i) {
     TReloadState::TPlanned& planned = job->Sections[i];
+    // A section that stays keeps its tick as last applied: the settings panel may have been
+    // confirmed while the files were read.
+    if (planned.Old >= 0 && static_cast<size_t>(planned.Old) < MasterEnabled.size())
+      planned.Ticked = MasterEnabled[static_cast<size_t>(planned.Old)];
     TTLlist section = std::move(planned.Head);
-    bool loaded = false;
-    if (planned.Source >= 0) {
-      try {
-        section.Items = job->Loader->Take(static_cast<size_t>(planned.Source));
-        loaded = true;
-      } catch (const std::exception& e) {
-        errors << ErrorLine(QStringLiteral("Soubor s překlady sekce '") +
-                                Cp1250ToQString(section.Name) +
-                                QStringLiteral("' nelze znovu načíst: "),
-                            e.what());
-      }
-    }
+    const bool loaded = planned.Loaded;
+    if (loaded) section.Items = std::move(planned.Items);
     if (planned.Old >= 0) {
       const auto s = static_cast<size_t>(planned.Old);
       oldToNew[s] = static_cast<int>(i);
       if (loaded) {
-        entryMap[s] = MapEntries(old[s].Items, section.Items);
+        entryMap[s] = std::move(planned.EntryMap);
         remapped[s] = true;
         reloaded.push_back(i);
       } else {
@@ -290,26 +355,37 @@ void TMF::ApplyReload() {
     SearchWhere1->clear();
     for (size_t i = 0; i < Lists.size(); ++i) AddSectionItem(Lists[i], enabled[i]);
   }
-  for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
-  // One section's new entries go into the master list in one pass; anything more is built
-  // again (the old master list's refs to other changed sections would read their new entries).
-  if (!job->ListRead && reloaded.size() == 1)
-    Master = ReplaceSection(Master, Lists, reloaded.front(), enabled[reloaded.front()]);
+  // Master in one pass holds while it is built with the check states wanted, and the refs
+  // prepared on the worker while it still is what they were made from (the settings panel
+  // may have rebuilt it meanwhile).
+  const bool sameTicks = MasterEnabled == enabled;
+  TMaster next;
+  const bool prepared = sameTicks && job->Replaced >= 0 && job->OldEnabled == enabled;
+  if (prepared)
+    next = TMaster(&Lists, std::move(job->Refs));
+  else if (sameTicks && !job->ListRead && reloaded.size() == 1)
+    next = ReplaceSection(Master, Lists, reloaded.front(), enabled[reloaded.front()]);
   else
-    Master = BuildMaster(Lists, enabled);
-  Index.SetMaster(Master);
+    next = BuildMaster(Lists, enabled);
+  TMaster oldMaster = std::exchange(Master, std::move(next));
+  if (prepared) {
+    Index.SetMaster(Master, std::move(job->Places));
+  } else {
+    // Sections read again are added again; after a new Files.list every index may differ.
+    if (job->ListRead)
+      for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
+    else
+      for (const size_t i : reloaded) Index.AddSection(i, Lists[i]);
+    Index.SetMaster(Master);
+  }
   MasterEnabled = enabled;
 
-  // Where each entry of the old sections stands in the new master list.
-  std::vector<std::vector<uint32_t>> posOf(Lists.size());
-  for (size_t i = 0; i < Lists.size(); ++i) posOf[i].assign(Lists[i].Items.size(), kGone);
-  for (size_t p = 0; p < Master.size(); ++p)
-    posOf[Master.Ref(p).Section][Master.Ref(p).Item] = static_cast<uint32_t>(p);
+  // Where an entry of the old sections stands in the new master list.
   auto newPos = [&](const TItemRef& ref) {
     const int s = oldToNew[ref.Section];
     if (s < 0) return kGone;
     const uint32_t item = remapped[ref.Section] ? entryMap[ref.Section][ref.Item] : ref.Item;
-    return item == kGone ? kGone : posOf[static_cast<size_t>(s)][item];
+    return item == kGone ? kGone : Index.MasterPos(static_cast<size_t>(s), item);
   };
   const uint32_t currentPos = currentRef ? newPos(*currentRef) : kGone;
 
@@ -333,7 +409,13 @@ void TMF::ApplyReload() {
     Model->ShowFound(std::move(rows));
     if (Model->rowCount() > 0) MakeCurrent(RowOf(Model->Found(), currentPos));
   }
-  old.clear();
+  // The old entries go on a worker: freeing a huge section takes a while.
+  if (Reload->Disposer.joinable()) Reload->Disposer.join();
+  Reload->Disposer =
+      std::thread([gone = std::move(old), goneMaster = std::move(oldMaster)]() mutable {
+        goneMaster = TMaster();
+        gone.clear();
+      });
 
   WatchPaths();
   if (!errors.isEmpty()) {

@@ -4,13 +4,17 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ListService/ordering.h"
 #include "ListService/ttl_types.h"
 #include "glossary_files/section_loader.h"
+#include "search/search.h"
 
 class QTimer;
 class TFileWatch;
@@ -22,21 +26,49 @@ struct TReloadState {
     int Old = -1;     // the section of Lists it continues (its entries, its tick), or -1
     int Source = -1;  // the loader's source that gives its new entries, or -1
     bool Ticked = true;
+    bool Loaded = false;  // Items holds the new entries, taken from the loader
+    TTLitems Items;
+    // For a reloaded section that continues one: where each old entry stands in Items.
+    std::vector<uint32_t> EntryMap;
   };
   struct TJob {
     bool ListRead = false;  // Files.list was read again: the check list follows Sections
     std::vector<TPlanned> Sections;
     std::set<std::string> Paths;  // the changed files this reload took
-    QStringList Errors;           // met while reading Files.list
+    QStringList Errors;           // met while reading Files.list and the sections
+    // Reads and orders the changed sections; dropped once they are taken.
     std::unique_ptr<TSectionLoader> Loader;
+    // Then a worker prepares the swap over Lists, which stays unchanged until it is applied:
+    // the entry maps, and for one replaced section the new master refs built from a copy of
+    // Master's refs with the check states that Master had.
+    std::thread Prepare;
+    std::atomic<bool> Prepared{false};
+    std::atomic<bool> Cancel{false};
+    std::shared_ptr<const TMaster::TRefs> OldRefs;
+    std::vector<bool> OldEnabled;
+    int Replaced = -1;  // the one section whose new master refs are ready, or -1
+    std::vector<TItemRef> Refs;
+    TSearchIndex::TPlaces Places;  // the search index's places for Refs
+
+    TJob() = default;
+    TJob(const TJob&) = delete;
+    TJob& operator=(const TJob&) = delete;
+    // Abandons the reading, stops the preparing and waits for it (a moment at most).
+    ~TJob();
   };
+
+  TReloadState() = default;
+  TReloadState(const TReloadState&) = delete;
+  TReloadState& operator=(const TReloadState&) = delete;
+  // Waits for the old entries being freed.
+  ~TReloadState();
 
   TFileWatch* Watch = nullptr;
   // Looks again at changes that wait for a box, the settings panel or a reload under way.
   QTimer* Retry = nullptr;
   std::set<std::string> Pending;  // settled files not reloaded yet, one entry per file
   std::unique_ptr<TJob> Job;
-  // Loaders of superseded reloads, dropped once their workers are done.
-  std::vector<std::unique_ptr<TSectionLoader>> Retired;
+  // Frees the entries and the master list that a reload replaced, off the GUI thread.
+  std::thread Disposer;
   bool BoxOpen = false;  // the reload's own error box
 };

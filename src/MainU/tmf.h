@@ -261,6 +261,7 @@ class TMF : public QWidget, public TClipboardViewer {
   void ReloadStep();
   bool ReloadBlocked() const;
   void StartReload(const std::vector<std::string>& paths);
+  void TakeSections();
   void ApplyReload();
   void AddSectionItem(const TTLlist& section, bool checked);
 

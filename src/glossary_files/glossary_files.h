@@ -4,6 +4,7 @@
 // SectionFilePath.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -34,9 +35,11 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index,
 
 // A section file's entries in file order, read as ReadLines reads them, every Sect `sect`;
 // `replaced`, when given, receives ReadLines' count. Touches nothing else, so it may run on
-// any thread. Raises what ReadLines raises.
+// any thread. Raises what ReadLines raises. When `stop` is given and turns true, reading ends
+// at the next chunk and no entries are given.
 TTLitems ReadSectionFile(const std::string& path, const std::string& sect,
-                         size_t chunkBytes = ReadChunkBytes, size_t* replaced = nullptr);
+                         size_t chunkBytes = ReadChunkBytes, size_t* replaced = nullptr,
+                         const std::atomic<bool>* stop = nullptr);
 
 // Reading and ordering of one section's file, as start-up does them (ReadSectionFile, then
 // SortItems); may run on any thread.

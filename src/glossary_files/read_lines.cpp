@@ -48,7 +48,7 @@ class TFileHandle {
 // gives the characters that Windows-1250 could not hold (a UTF-8 or UTF-16 file). On a read
 // error the complete lines read so far are kept, then the error is raised.
 size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sect,
-                       size_t chunkBytes) {
+                       size_t chunkBytes, const std::atomic<bool>* stop = nullptr) {
   off_t size = 0;
   TFileHandle file(OpenTextFile(path, size));
   items.Reset(std::move(sect));
@@ -74,6 +74,7 @@ size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sec
     }
     if (got == 0) break;
     have += static_cast<size_t>(got);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return 0;  // no entries
     if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);
   }
   if (!file.Close()) Raise(errno, path);
@@ -85,9 +86,9 @@ size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sec
 }  // namespace
 
 TTLitems ReadSectionFile(const std::string& path, const std::string& sect, size_t chunkBytes,
-                         size_t* replaced) {
+                         size_t* replaced, const std::atomic<bool>* stop) {
   TTLitems items;
-  const size_t count = ReadSectionText(items, path, sect, chunkBytes);
+  const size_t count = ReadSectionText(items, path, sect, chunkBytes, stop);
   if (replaced != nullptr) *replaced = count;
   return items;
 }

@@ -32,6 +32,15 @@ struct TSearchResult {
 // a..z as it compares (no copy of the text is made); big searches are split across cores.
 class TSearchIndex {
  public:
+  static constexpr uint32_t NotInMaster = UINT32_MAX;
+
+  // Where a section's entries stand in the master list.
+  struct TSectionPlaces {
+    std::vector<uint32_t> MasterPos;  // per item: its position in the master list
+    bool InMaster = false;            // some item is in the master list
+  };
+  using TPlaces = std::vector<TSectionPlaces>;
+
   // Section `index` has been read and ordered: its places are made for its entries, none in
   // the master list yet. A section read again must be added again (SetMaster notices only a
   // changed count of entries).
@@ -41,10 +50,24 @@ class TSearchIndex {
   // while searches use it. Sections it refers to that were never added, or whose count of
   // entries differs from the one added, are added here.
   void SetMaster(const TMaster& master);
+  // The places that SetMaster works out for master refs `refs` over sections of `sizes`
+  // entries; needs nothing else, so it may run on any thread.
+  static TPlaces PlacesOf(const TMaster::TRefs& refs, const std::vector<size_t>& sizes);
+  // SetMaster with the places that PlacesOf gave for this master list and its sections (if
+  // the sizes of its sections differ, they are worked out here).
+  void SetMaster(const TMaster& master, TPlaces places);
 
   // One whole search for the search box's text `query` (not yet normalised). An empty query
   // gives the whole master list and no exact matches.
   TSearchResult Search(std::string_view query, const SearchOptions& options) const;
+
+  // The master position of entry `item` of section `section` as SetMaster last saw them, or
+  // UINT32_MAX when it is not in the master list.
+  uint32_t MasterPos(size_t section, size_t item) const {
+    return section < Sections.size() && item < Sections[section].MasterPos.size()
+               ? Sections[section].MasterPos[item]
+               : NotInMaster;
+  }
 
   // The most threads a search uses (1: none besides the caller's), by default the cores, at
   // most 8; and the text bytes from which a search uses more than one.
@@ -54,12 +77,6 @@ class TSearchIndex {
   }
 
  private:
-  static constexpr uint32_t NotInMaster = UINT32_MAX;
-
-  struct TSectionPlaces {
-    std::vector<uint32_t> MasterPos;  // per item: its position in the master list
-    bool InMaster = false;            // some item is in the master list
-  };
   // A run of one section's entries that one thread tests.
   struct TTask {
     uint32_t Section, From, To;
@@ -73,7 +90,7 @@ class TSearchIndex {
   // The runs of entries, in master sections, that a search tests.
   std::vector<TTask> Tasks() const;
 
-  std::vector<TSectionPlaces> Sections;
+  TPlaces Sections;
   const TMaster* Master = nullptr;
   unsigned Threads = DefaultThreads();
   size_t ParallelBytes = size_t{1} << 21;

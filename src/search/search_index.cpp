@@ -78,6 +78,31 @@ void TSearchIndex::SetMaster(const TMaster& master) {
   }
 }
 
+TSearchIndex::TPlaces TSearchIndex::PlacesOf(const TMaster::TRefs& refs,
+                                             const std::vector<size_t>& sizes) {
+  TPlaces places(sizes.size());
+  for (size_t s = 0; s < sizes.size(); ++s) places[s].MasterPos.assign(sizes[s], NotInMaster);
+  for (size_t p = 0; p < refs.size(); ++p) {
+    TSectionPlaces& section = places[refs[p].Section];
+    section.MasterPos[refs[p].Item] = static_cast<uint32_t>(p);
+    section.InMaster = true;
+  }
+  return places;
+}
+
+void TSearchIndex::SetMaster(const TMaster& master, TPlaces places) {
+  const TTLarray* lists = master.Sections();
+  bool fits = lists != nullptr && places.size() == lists->size();
+  for (size_t s = 0; fits && s < places.size(); ++s)
+    fits = places[s].MasterPos.size() == (*lists)[s].Items.size();
+  if (!fits) {
+    SetMaster(master);
+    return;
+  }
+  Master = &master;
+  Sections = std::move(places);
+}
+
 std::vector<TSearchIndex::TTask> TSearchIndex::Tasks() const {
   std::vector<TTask> tasks;
   const TTLarray& lists = *Master->Sections();

@@ -100,12 +100,18 @@ TEST(OrderingRandomTest, ReplaceSectionMatchesBuildingAgain) {
     for (size_t s = 0; s < enabled.size(); ++s) enabled[s] = terms.Pick(4) != 0;
     const TMaster before = BuildMaster(lists, enabled);
     const size_t changed = terms.Pick(lists.size());
+    const TTLarray beforeLists = lists;
     lists[changed] = RandomSection(terms, lists[changed].Name, terms.Pick(15));
     SortList(lists[changed]);
     if (terms.Pick(3) == 0) enabled[changed] = !enabled[changed];
 
     const TMaster replaced = ReplaceSection(before, lists, changed, enabled[changed]);
     const TMaster built = BuildMaster(lists, enabled);
+    // The same refs worked out before the new entries are in place.
+    ASSERT_EQ(ReplaceSectionRefs(before.AllRefs(), beforeLists, changed, lists[changed].Items,
+                                 enabled[changed]),
+              built.AllRefs())
+        << "round " << round;
     ASSERT_EQ(replaced.size(), built.size()) << "round " << round;
     for (size_t p = 0; p < built.size(); ++p)
       ASSERT_EQ(replaced.Ref(p), built.Ref(p)) << "round " << round << " position " << p;

@@ -1,7 +1,8 @@
 // The window following its files while it runs: a section file edited, replaced by rename,
 // deleted and mended, Files.list adding and removing sections, the waits for a modal box and
-// for the settings panel, a file rewritten without pause, the Texts folder deleted and made
-// again, and the grid's menu that opens a row's section file.
+// for the settings panel, a file rewritten without pause, a newer change while a read is under
+// way, closing or the settings panel confirmed while a read is under way, the Texts folder
+// deleted and made again, and the grid's menu that opens a row's section file.
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -16,8 +17,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "support/window_fixture.h"
 
@@ -56,6 +61,39 @@ bool WaitIdle(TMF& window, int ms = 5000) {
   return QTest::qWaitFor([&] { return window.ReloadIdle(); }, ms);
 }
 
+// Holds every read of files whose path ends with `suffix`, as a huge file's read would take,
+// until the loader is abandoned or Release is called (at most 30 s).
+class THeldReads {
+ public:
+  explicit THeldReads(std::string suffix) : State(std::make_shared<TState>()) {
+    TSectionLoader::SetReadHook([state = State, suffix = std::move(suffix)](
+                                    const std::string& path, const std::atomic<bool>& stop) {
+      if (!path.ends_with(suffix) || state->Released) return;
+      ++state->Held;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!stop && !state->Released && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+  ~THeldReads() {
+    Release();
+    TSectionLoader::SetReadHook({});
+  }
+  THeldReads(const THeldReads&) = delete;
+  THeldReads& operator=(const THeldReads&) = delete;
+
+  // Reads held so far, the ones let go included.
+  int Held() const { return State->Held; }
+  void Release() { State->Released = true; }
+
+ private:
+  struct TState {
+    std::atomic<int> Held{0};
+    std::atomic<bool> Released{false};
+  };
+  std::shared_ptr<TState> State;  // shared with the hook, which a worker may still run
+};
+
 }  // namespace
 
 class TmfReloadTest : public QObject {
@@ -81,6 +119,9 @@ class TmfReloadTest : public QObject {
   void filesListWaitsForThePanel();
   void modalBoxHoldsReloads();
   void fileRewrittenWithoutPauseReloadsOnce();
+  void newerChangeSupersedesAReadUnderWay();
+  void closingDoesNotWaitForAReadUnderWay();
+  void panelConfirmedDuringAReadKeepsItsTicks();
   void textsFolderDeletedAndMadeAgain();
   void gridMenuOpensTheRowsSectionFile();
 
@@ -279,6 +320,65 @@ void TmfReloadTest::fileRewrittenWithoutPauseReloadsOnce() {
   QVERIFY(WaitIdle(*Window));
   QCOMPARE(resets.count(), 1);
   QVERIFY(HasRow(*Window, "Frost", "Mráz 149"));
+}
+
+void TmfReloadTest::newerChangeSupersedesAReadUnderWay() {
+  Start();
+  Search(*Window, "frost");
+  QSignalSpy resets(Window->TheList->model(), &QAbstractItemModel::modelReset);
+  THeldReads reads("/spells.txt");
+  // Each change comes while the read of the one before is still under way: that read is
+  // dropped without waiting for it, and only one read is ever under way.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    Folder->Write("Texts/spells.txt", ("Frost\tMráz " + std::to_string(i) + "\r\n").c_str());
+    QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), i + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(TSectionLoader::Busy(), 1, 2000);
+    QCOMPARE(resets.count(), 0);
+  }
+  // Waiting for a held read would take its 30 s.
+  QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+  reads.Release();
+  QVERIFY(WaitIdle(*Window));
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(GridRows(*Window),
+           (std::vector<std::vector<std::string>>{{"Frost", Cp1250Of("Mráz 2"), "Kouzla"}}));
+  QCOMPARE(TSectionLoader::Busy(), 0);
+}
+
+void TmfReloadTest::closingDoesNotWaitForAReadUnderWay() {
+  Start();
+  THeldReads reads("/spells.txt");
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), 1, 5000);
+  const auto start = std::chrono::steady_clock::now();
+  Window->close();
+  Window.reset();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  std::printf("closing while a read was under way took %lld ms\n", static_cast<long long>(ms));
+  // Waiting for the read would take its 30 s.
+  QVERIFY2(ms < 10000, "closing waited for the read");
+  // The abandoned read ends at once, in the background.
+  QTRY_COMPARE_WITH_TIMEOUT(TSectionLoader::Busy(), 0, 5000);
+}
+
+void TmfReloadTest::panelConfirmedDuringAReadKeepsItsTicks() {
+  Start();
+  THeldReads reads("/spells.txt");
+  Folder->Write("Texts/spells.txt", "Frost\tMráz\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(reads.Held(), 1, 5000);
+  Window->SettingsClick();
+  Window->SearchWhere1->item(0)->setCheckState(Qt::Unchecked);
+  Window->SetOKClick();
+  reads.Release();
+  QVERIFY(WaitIdle(*Window));
+  Window->SetQueryText({});
+  Window->SearchClick();
+  QVERIFY(HasRow(*Window, "Frost", "Mráz"));
+  QVERIFY(!HasRow(*Window, "Shield", "Štít"));
+  QVERIFY(Window->SearchWhere1->item(0)->checkState() == Qt::Unchecked);
 }
 
 void TmfReloadTest::textsFolderDeletedAndMadeAgain() {

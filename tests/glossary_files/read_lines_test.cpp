@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "glossary_files/glossary_files.h"
@@ -26,6 +27,9 @@ namespace {
 // and the bytes that the first of them gave.
 int ReadsBeforeFailure = -1;
 ssize_t FirstReadBytes = -1;
+// Armed by a test: set to true by the first read that follows, as abandoning a read does.
+std::atomic<bool>* StopAtRead = nullptr;
+int ReadCalls = 0;
 
 }  // namespace
 
@@ -38,6 +42,8 @@ extern "C" ssize_t read(int fd, void* buf, size_t count) {
     return -1;
   }
   const ssize_t got = syscall(SYS_read, fd, buf, count);
+  ++ReadCalls;
+  if (StopAtRead != nullptr) std::exchange(StopAtRead, nullptr)->store(true);
   if (ReadsBeforeFailure > 0 && --ReadsBeforeFailure == 0 && FirstReadBytes < 0)
     FirstReadBytes = got;
   return got;
@@ -135,6 +141,19 @@ TEST_F(ReadLinesTest, ReadsAFileOfManyChunks) {
   const TTLitem ab{"a", "b", "", "items"};
   EXPECT_EQ(static_cast<size_t>(std::count(items.begin(), items.end(), ab)), kLines);
   EXPECT_EQ(sections[0], TwoSections()[0]);
+}
+
+TEST_F(ReadLinesTest, AbandonedSectionReadStopsAtTheNextChunk) {
+  std::string bytes;
+  for (size_t k = 0; k < 20000; ++k) bytes += "a\tb\r\n";  // 100 KB: 25 reads of 4 KB
+  WriteBytes(Folder / "long.txt", bytes);
+  std::atomic<bool> stop{false};
+  EXPECT_EQ(ReadSectionFile(Folder / "long.txt", "S", 4096, nullptr, &stop).size(), 20000u);
+  ReadCalls = 0;
+  StopAtRead = &stop;
+  stop = false;
+  EXPECT_EQ(ReadSectionFile(Folder / "long.txt", "S", 4096, nullptr, &stop).size(), 0u);
+  EXPECT_EQ(ReadCalls, 1);
 }
 
 TEST_F(ReadLinesTest, ReadsALineOfTenMegabytesWhole) {

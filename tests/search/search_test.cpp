@@ -149,6 +149,34 @@ TEST(SearchTest, MasterOfSectionsNeverAddedIsIndexedOnSetMaster) {
   EXPECT_EQ(r.Exact, (std::vector<uint32_t>{0}));
 }
 
+// Places worked out beforehand, for a master list with a disabled section, give the searches
+// that SetMaster's own would; places for other section sizes are not taken.
+TEST(SearchTest, PlacesWorkedOutBeforehandSearchAsSetMaster) {
+  TSearchGlossary g({MakeSection("A", {{"door", "1"}, {"zed", "2"}}),
+                     MakeSection("B", {{"door", "3"}}),
+                     MakeSection("C", {{"doors", "4"}, {"a door", "5"}})});
+  g.Enable({true, false, true});
+  const TMaster& master = g.Master;
+  std::vector<size_t> sizes;
+  for (const TTLlist& list : g.Lists) sizes.push_back(list.Items.size());
+  // Fitting, one entry more in C, one section more.
+  std::vector<std::vector<size_t>> cases = {sizes, sizes, sizes};
+  cases[1][2] += 1;
+  cases[2].push_back(0);
+  for (const std::vector<size_t>& places : cases) {
+    TSearchIndex index;
+    index.SetMaster(master, TSearchIndex::PlacesOf(master.AllRefs(), places));
+    for (const char* query : {"door", "zed", "3", "do"}) {
+      SCOPED_TRACE(query);
+      const TSearchResult want = g.Index.Search(query, Options(true, true, true));
+      const TSearchResult got = index.Search(query, Options(true, true, true));
+      EXPECT_EQ(got.Found, want.Found);
+      EXPECT_EQ(got.Exact, want.Exact);
+    }
+    EXPECT_EQ(index.MasterPos(0, 0), g.Index.MasterPos(0, 0));
+  }
+}
+
 // Line feeds never come from the files, but a term that holds one must not let a word run on
 // from one term into the next.
 TEST(SearchTest, LineFeedInsideTerms) {
