@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 export TRELVANA_HOME=$work
 "$build/bench/generate_glossary" "$work/Texts" "$entries" "$sections" 1 >/dev/null
 mapfile -t files < <(LC_ALL=C grep -av '^/' "$work/Texts/Files.list" | tr -d '\r' | cut -f3 |
-  grep -av '^$' | tr '\\' '/' | sed "s|^|$work/Texts/|")
+  grep -av '^$' | tr '\134' '/' | sed "s|^|$work/Texts/|")
 word=$(LC_ALL=C awk -F'\t' 'NR == 7 { print $1 }' "${files[0]}" | tr -d '\r' | awk '{ print $1 }' |
   iconv -f CP1250 -t UTF-8)
 cat "${files[@]}" | tr -d '\r' | LC_ALL=C cut -f1 | awk -v q="$queries" 'NR <= q { print $1 }' |
