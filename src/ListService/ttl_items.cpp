@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -14,6 +18,19 @@ const char* Find(const char* p, const char* end, char c) {
 }
 
 [[noreturn]] void TooLarge() { throw std::length_error("section text larger than 4 GiB"); }
+
+// New text per bucket while the text is written again: small enough to stay in the cache.
+constexpr size_t kBucketBytes = size_t{1} << 20;
+// How much old text is passed before its pages go back to the system.
+constexpr size_t kReleaseBytes = size_t{1} << 20;
+
+// Gives the whole pages in [from, to) back to the system; they read as zeros afterwards.
+void ReleasePages(char* from, char* to) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 }  // namespace
 
@@ -91,27 +108,77 @@ void TTLitems::resize(size_t n) {
 }
 
 void TTLitems::Keep(std::vector<uint32_t> order) {
-  // The kept records, still with their old places; `order` then holds their lines' lengths.
-  // The old records go before the new text is made, so that a big section holds one set of
-  // records at a time.
-  std::vector<TRecord> records;
-  records.reserve(order.size());
-  size_t bytes = 0;
-  std::vector<uint32_t>& lengths = order;
-  for (uint32_t& i : order) {
-    records.push_back(Records[i]);
-    i = static_cast<uint32_t>(LineEnd(i) + 1 - LineStart(i));
-    bytes += i;
+  std::vector<uint32_t> rank(Records.size(), Dropped);
+  for (size_t k = 0; k < order.size(); ++k) rank[order[k]] = static_cast<uint32_t>(k);
+  const size_t kept = order.size();
+  order = {};
+  KeepRanked(std::move(rank), kept);
+}
+
+void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
+  // Two passes, so that the old and the new text are never both whole in memory. The first
+  // reads the old text in its order and deals the kept lines out to buckets, each taking a
+  // run of new places, and gives the old text's pages back as it passes them. The second
+  // writes each bucket's lines in their new order and frees the bucket. A line goes into its
+  // bucket after its length, as the new records have no room for it.
+  const size_t buckets = std::clamp<size_t>(End / kBucketBytes, 1, std::max<size_t>(kept, 1));
+  const size_t span = std::max<size_t>((kept + buckets - 1) / buckets, 1);  // places per bucket
+  const auto bucketOf = [span](uint32_t k) { return k / span; };
+  const auto lineBytes = [this](size_t i) { return LineEnd(i) + 1 - LineStart(i); };
+
+  std::vector<size_t> fill(buckets, 0);
+  size_t bytes = 0;  // of the new text
+  for (size_t i = 0; i < rank.size(); ++i) {
+    if (rank[i] == Dropped) continue;
+    fill[bucketOf(rank[i])] += sizeof(uint32_t) + lineBytes(i);
+    bytes += lineBytes(i);
   }
+  std::vector<std::unique_ptr<char[]>> bucket(buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    bucket[b] = std::make_unique_for_overwrite<char[]>(fill[b]);
+    fill[b] = 0;
+  }
+  std::vector<TRecord> records(kept);
+
+  // Nothing can fail from here on until the new text is allocated.
+  char* const old = Text.data();
+  size_t released = 0;
+  for (size_t i = 0; i < rank.size(); ++i) {
+    if (LineStart(i) - released >= kReleaseBytes) {
+      ReleasePages(old + released, old + LineStart(i));
+      released = LineStart(i);
+    }
+    const uint32_t k = rank[i];
+    if (k == Dropped) continue;
+    const size_t b = bucketOf(k);
+    const uint32_t length = static_cast<uint32_t>(lineBytes(i));
+    char* const at = bucket[b].get() + fill[b];
+    std::memcpy(at, &length, sizeof length);
+    std::memcpy(at + sizeof length, old + LineStart(i), length);
+    records[k] = {static_cast<uint32_t>(fill[b]), Records[i].OrigLen, Records[i].TranLen};
+    fill[b] += sizeof length + length;
+  }
+  rank = {};
   Records = {};
+  Text = {};
+
   std::string text;
-  text.reserve(bytes + Padding);
-  constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < records.size(); ++k) {
-    if (k + kAhead < records.size()) __builtin_prefetch(Text.data() + records[k + kAhead].Off);
-    const size_t from = records[k].Off;
-    records[k].Off = static_cast<uint32_t>(text.size());
-    text.append(Text, from, lengths[k]);
+  try {
+    text.reserve(bytes + Padding);
+  } catch (...) {
+    clear();
+    throw;
+  }
+  for (size_t b = 0; b < buckets; ++b) {
+    const size_t to = std::min(kept, (b + 1) * span);
+    for (size_t k = b * span; k < to; ++k) {
+      const char* const at = bucket[b].get() + records[k].Off;
+      uint32_t length;
+      std::memcpy(&length, at, sizeof length);
+      records[k].Off = static_cast<uint32_t>(text.size());
+      text.append(at + sizeof length, length);
+    }
+    bucket[b].reset();
   }
   End = text.size();
   text.append(Padding, '\0');

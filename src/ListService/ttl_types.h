@@ -65,6 +65,11 @@ class TTLitems {
   // Keeps the entries at the positions `order` (each at most once), in that order; the text
   // is written again in the new order, exactly sized.
   void Keep(std::vector<uint32_t> order);
+  // The same with the order given the other way round: rank[i] is the new place of entry i,
+  // or Dropped; the new places are exactly 0 .. kept - 1. Holds about one copy of the text at
+  // a time: the old text's pages go back to the system as they are copied out.
+  static constexpr uint32_t Dropped = UINT32_MAX;
+  void KeepRanked(std::vector<uint32_t> rank, size_t kept);
 
   // The buffer: lines of every entry in order, then Padding zero bytes.
   const char* TextData() const { return Text.data(); }
@@ -84,6 +89,8 @@ class TTLitems {
   size_t CapacityBytes() const {
     return Text.capacity() + Records.capacity() * sizeof(TRecord) + SectName.capacity();
   }
+  // Asks the processor to load entry i's record ahead of its use.
+  void PrefetchEntry(size_t i) const { __builtin_prefetch(Records.data() + i); }
   // The longest Orig or Tran.
   size_t LongestTerm() const { return Longest; }
 

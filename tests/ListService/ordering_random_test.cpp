@@ -1,6 +1,7 @@
 // Randomised equality of the fast ordering and merge with the literal reference versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ListService/ordering.h"
@@ -109,6 +110,33 @@ TEST(OrderingRandomTest, ReplaceSectionMatchesBuildingAgain) {
     ASSERT_EQ(replaced.size(), built.size()) << "round " << round;
     for (size_t p = 0; p < built.size(); ++p)
       ASSERT_EQ(replaced.Ref(p), built.Ref(p)) << "round " << round << " position " << p;
+  }
+}
+
+// A section of several MiB is written again through several buckets while its old pages are
+// given back: every kept entry must come out whole, in the new order.
+TEST(OrderingRandomTest, KeepOfALargeSectionMatchesPickingTheEntries) {
+  TRandomTerms terms(9001);
+  std::vector<TTLitem> all;
+  TTLitems items;
+  for (int p = 0; p < 150000; ++p) {
+    // Some fields hold a TAB or a LF, so the line ends come from the records, not the bytes.
+    std::string extra = terms.Pick(50) == 0 ? "a\nb\tc" : "extra " + std::to_string(p);
+    all.push_back(
+        {terms.Fresh(), terms.Fresh() + std::string(terms.Pick(30), 'x'), std::move(extra), "S"});
+    items.push_back(all.back());
+  }
+  std::mt19937 rng(5);
+  for (const int keepOneIn : {1, 3}) {
+    std::vector<uint32_t> order;
+    for (uint32_t p = 0; p < all.size(); ++p)
+      if (rng() % keepOneIn == 0) order.push_back(p);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<TTLitem> expected;
+    for (uint32_t p : order) expected.push_back(all[p]);
+    TTLitems kept = items;
+    kept.Keep(order);
+    ASSERT_TRUE(kept == expected) << "one in " << keepOneIn;
   }
 }
 
