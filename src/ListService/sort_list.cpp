@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,12 +91,14 @@ struct TPart {
 // the next eight bytes of its field; the parts that still agree go on eight bytes deeper, or
 // with Tran once Orig has ended, so no comparison reads a term from its start again. The parts
 // wait on a list, not the call stack: terms can be very long.
-void RefineRuns(const TTLitems& items, std::vector<TKey>& keys, std::vector<uint8_t>& newPair) {
-  const size_t n = keys.size();
+// The runs in keys [begin, end), which starts and ends at a run's edge.
+void RefineRuns(const TTLitems& items, std::vector<TKey>& keys, std::vector<uint8_t>& newPair,
+                size_t begin, size_t end) {
+  const size_t n = end;
   const char* const text = items.TextData();
   std::vector<TPart> work;
   std::vector<TRunEntry> run;
-  for (size_t from = 0, to; from < n; from = to) {
+  for (size_t from = begin, to; from < n; from = to) {
     for (to = from + 1; to < n && keys[to].Prefix() == keys[from].Prefix();) ++to;
     if (to - from == 1) continue;
     // The first look at Orig has its bytes in the keys already; only its length is new.
@@ -113,17 +117,17 @@ void RefineRuns(const TTLitems& items, std::vector<TKey>& keys, std::vector<uint
     for (bool first = true; !work.empty(); first = false) {
       const TPart r = work.back();
       work.pop_back();
-      const auto begin = run.begin() + r.From;
-      const auto end = run.begin() + r.To;
+      const auto partBegin = run.begin() + r.From;
+      const auto partEnd = run.begin() + r.To;
       if (!first)
-        for (auto e = begin; e != end; ++e) {
+        for (auto e = partBegin; e != partEnd; ++e) {
           const std::string_view field = r.OnTran ? std::string_view(text + e->Tran, e->TranLen)
                                                   : std::string_view(text + e->Orig, e->OrigLen);
           // The field is longer than Depth: its part at Depth - 8 had more than eight bytes.
           e->Bytes = Prefix(field, r.Depth);
           e->Rest = static_cast<uint32_t>(std::min<size_t>(field.size() - r.Depth, 9));
         }
-      std::sort(begin, end);
+      std::sort(partBegin, partEnd);
       for (uint32_t a = r.From, b; a < r.To; a = b) {
         for (b = a + 1; b < r.To && run[b].Bytes == run[a].Bytes && run[b].Rest == run[a].Rest;)
           ++b;
@@ -141,6 +145,29 @@ void RefineRuns(const TTLitems& items, std::vector<TKey>& keys, std::vector<uint
   }
 }
 
+// RefineRuns over all keys; a big section's runs are shared out to a few threads, each
+// taking a stretch of whole runs (the runs are independent, so the result is the same).
+void RefineRunsInParallel(const TTLitems& items, std::vector<TKey>& keys,
+                          std::vector<uint8_t>& newPair) {
+  const size_t n = keys.size();
+  constexpr size_t kEntriesPerThread = size_t{1} << 17;
+  const size_t threads = std::min<size_t>(
+      {n / kEntriesPerThread + 1, std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)});
+  std::vector<size_t> edge{0};
+  for (size_t t = 1; t < threads; ++t) {
+    size_t at = std::max(edge.back(), t * n / threads);
+    while (at > 0 && at < n && keys[at].Prefix() == keys[at - 1].Prefix()) ++at;
+    edge.push_back(at);
+  }
+  edge.push_back(n);
+  std::vector<std::future<void>> helpers;
+  for (size_t t = 1; t < threads; ++t)
+    helpers.push_back(std::async(
+        std::launch::async, [&, t] { RefineRuns(items, keys, newPair, edge[t], edge[t + 1]); }));
+  RefineRuns(items, keys, newPair, edge[0], edge[1]);
+  for (std::future<void>& helper : helpers) helper.get();  // passes on a helper's exception
+}
+
 TGroups GroupPairs(const TTLitems& items) {
   const size_t n = items.size();
   std::vector<TKey> keys(n);
@@ -149,7 +176,7 @@ TGroups GroupPairs(const TTLitems& items) {
   // Keys with equal prefixes are then put in full pair order, ties by position; that also
   // tells where a new pair begins.
   std::vector<uint8_t> newPair(n, 1);
-  RefineRuns(items, keys, newPair);
+  RefineRunsInParallel(items, keys, newPair);
 
   TGroups groups;
   groups.Positions.resize(n);

@@ -140,4 +140,27 @@ TEST(OrderingRandomTest, KeepOfALargeSectionMatchesPickingTheEntries) {
   }
 }
 
+// A section big enough to be ordered on several threads: the pairs come out in byte-wise
+// order, each once, each kept entry one of the entries with that pair.
+TEST(OrderingRandomTest, SortListOfALargeSectionOrdersEveryPairOnce) {
+  TRandomTerms terms(31337);
+  TTLlist list = RandomSection(terms, "S", 0);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int p = 0; p < 400000; ++p) {
+    // Few distinct stems give long runs of equal prefixes that span the threads' stretches.
+    pairs.emplace_back(terms.Fresh() + terms.Fresh(), terms.Fresh());
+    list.Items.push_back({pairs.back().first, pairs.back().second, std::to_string(p), "S"});
+  }
+  SortList(list);
+  std::vector<std::pair<std::string, std::string>> expected = pairs;
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  ASSERT_EQ(list.Items.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(list.Items.Orig(i), expected[i].first) << i;
+    ASSERT_EQ(list.Items.Tran(i), expected[i].second) << i;
+    ASSERT_EQ(pairs[std::stoul(std::string(list.Items.Extra(i)))], expected[i]) << i;
+  }
+}
+
 }  // namespace
