@@ -43,8 +43,7 @@ TTLitems::TTLitems(const std::vector<TTLitem>& items) {
 }
 
 std::string_view TTLitems::Extra(size_t i) const {
-  const TRecord& r = Records[i];
-  const size_t tranEnd = TranStart(i) + r.TranLen;
+  const size_t tranEnd = TranStart(i) + TranLen(i);
   const size_t end = LineEnd(i);
   // A second TAB stands at tranEnd when the line goes on past it.
   if (tranEnd >= end) return {};
@@ -62,6 +61,24 @@ std::vector<TTLitem> TTLitems::ToVector() const {
   return items;
 }
 
+const TTLitems::TLong& TTLitems::FindLong(size_t i) const {
+  return *std::lower_bound(Long.begin(), Long.end(), i,
+                           [](const TLong& l, size_t entry) { return l.Entry < entry; });
+}
+
+void TTLitems::AddRecord(size_t off, size_t origLen, size_t tranLen) {
+  const auto narrow = [](size_t n) {
+    return static_cast<uint16_t>(std::min<size_t>(n, kLongTerm));
+  };
+  const bool isLong = origLen >= kLongTerm || tranLen >= kLongTerm;
+  // Room first, so that a failure leaves neither list with half an entry.
+  if (isLong && Long.size() == Long.capacity()) Long.reserve(2 * Long.size() + 1);
+  Records.push_back({static_cast<uint32_t>(off), narrow(origLen), narrow(tranLen)});
+  if (isLong)
+    Long.push_back({static_cast<uint32_t>(Records.size() - 1), static_cast<uint32_t>(origLen),
+                    static_cast<uint32_t>(tranLen)});
+}
+
 void TTLitems::NoteTerm(std::string_view term) {
   Longest = std::max(Longest, term.size());
   if (Plain && term.find_first_of("\t\n") != std::string_view::npos) Plain = false;
@@ -73,8 +90,7 @@ void TTLitems::Append(std::string_view orig, std::string_view tran, std::string_
   if (bytes > MaxTextBytes - End) TooLarge();
   Text.resize(End);
   Text.reserve(End + bytes + Padding);
-  Records.push_back({static_cast<uint32_t>(End), static_cast<uint32_t>(orig.size()),
-                     static_cast<uint32_t>(tran.size())});
+  AddRecord(End, orig.size(), tran.size());
   Text.append(orig);
   if (tabs > 0) Text.append(1, '\t').append(tran);
   if (tabs > 1) Text.append(1, '\t').append(extra);
@@ -95,6 +111,7 @@ void TTLitems::Reset(std::string sect) {
   Text.shrink_to_fit();
   End = 0;
   Records = {};
+  Long = {};
   SectName = std::move(sect);
   Plain = true;
   Longest = 0;
@@ -139,6 +156,8 @@ void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
     fill[b] = 0;
   }
   std::vector<TRecord> records(kept);
+  std::vector<TLong> longTerms;
+  longTerms.reserve(Long.size());
 
   // Nothing can fail from here on until the new text is allocated.
   char* const old = Text.data();
@@ -156,11 +175,17 @@ void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
     std::memcpy(at, &length, sizeof length);
     std::memcpy(at + sizeof length, old + LineStart(i), length);
     records[k] = {static_cast<uint32_t>(fill[b]), Records[i].OrigLen, Records[i].TranLen};
+    if (Records[i].OrigLen == kLongTerm || Records[i].TranLen == kLongTerm)
+      longTerms.push_back(
+          {k, static_cast<uint32_t>(OrigLen(i)), static_cast<uint32_t>(TranLen(i))});
     fill[b] += sizeof length + length;
   }
   rank = {};
   Records = {};
   Text = {};
+  std::sort(longTerms.begin(), longTerms.end(),
+            [](const TLong& a, const TLong& b) { return a.Entry < b.Entry; });
+  Long = std::move(longTerms);
 
   std::string text;
   try {
@@ -216,8 +241,7 @@ void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
     const size_t origLen = static_cast<size_t>(tab1 - lineStart);
     size_t tranLen = 0;
     if (tab1 < w) tranLen = static_cast<size_t>(Find(tab1 + 1, w, '\t') - (tab1 + 1));
-    Records.push_back({static_cast<uint32_t>(lineStart - base), static_cast<uint32_t>(origLen),
-                       static_cast<uint32_t>(tranLen)});
+    AddRecord(static_cast<size_t>(lineStart - base), origLen, tranLen);
     // A line cut at LF and TAB holds neither in Orig or Tran: Plain stays as it is.
     Longest = std::max({Longest, origLen, tranLen});
     *w++ = '\n';  // the last line may lack its LF: the room after `size` takes it
