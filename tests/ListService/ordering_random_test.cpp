@@ -163,4 +163,29 @@ TEST(OrderingRandomTest, SortListOfALargeSectionOrdersEveryPairOnce) {
   }
 }
 
+// A master list big enough to be merged in parts: the same as a stable sort by Orig of the
+// enabled sections' entries put one section after another.
+TEST(OrderingRandomTest, BuildMasterOfLargeSectionsMatchesAStableSortByOrig) {
+  TRandomTerms terms(8080);
+  TTLarray lists(12);
+  for (size_t s = 0; s < lists.size(); ++s) {
+    lists[s] = RandomSection(terms, std::string("S").append(std::to_string(s)), 0);
+    for (int p = 0; p < 60000; ++p)
+      lists[s].Items.push_back({terms.Fresh() + terms.Fresh(), terms.Fresh(), "", lists[s].Name});
+    SortList(lists[s]);
+  }
+  std::vector<bool> enabled(lists.size(), true);
+  enabled[3] = false;
+  std::vector<TItemRef> expected;
+  for (uint32_t s = 0; s < lists.size(); ++s)
+    if (enabled[s])
+      for (uint32_t i = 0; i < lists[s].Items.size(); ++i) expected.push_back({s, i});
+  std::stable_sort(expected.begin(), expected.end(), [&](const TItemRef& a, const TItemRef& b) {
+    return lists[a.Section].Items.Orig(a.Item) < lists[b.Section].Items.Orig(b.Item);
+  });
+  const TMaster master = BuildMaster(lists, enabled);
+  ASSERT_EQ(master.size(), expected.size());
+  for (size_t p = 0; p < expected.size(); ++p) ASSERT_EQ(master.Ref(p), expected[p]) << p;
+}
+
 }  // namespace
