@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,11 +16,16 @@ namespace {
 // section, which is what merging the sections one after another gives.
 class TMergeTree {
  public:
-  TMergeTree(const TTLarray& lists, const std::vector<uint32_t>& sections) : Lists(lists) {
+  // Merges entries [from[l], to[l]) of each section sections[l].
+  TMergeTree(const TTLarray& lists, const std::vector<uint32_t>& sections,
+             const std::vector<uint32_t>& from, const std::vector<uint32_t>& to)
+      : Lists(lists) {
     while (Leaves < sections.size()) Leaves *= 2;
     Cursors.resize(Leaves);
     for (size_t l = 0; l < sections.size(); ++l) {
       Cursors[l].Section = sections[l];
+      Cursors[l].Item = from[l];
+      Cursors[l].End = to[l];
       Load(Cursors[l]);
     }
     Win.resize(2 * Leaves);
@@ -45,12 +53,13 @@ class TMergeTree {
     uint64_t Prefix2 = 0;  // bytes 8-15
     uint32_t Section = 0;
     uint32_t Item = 0;
+    uint32_t End = 0;
     bool Live = false;
   };
 
   void Load(TCursor& c) const {
     const TTLitems& items = Lists[c.Section].Items;
-    c.Live = c.Item < items.size();
+    c.Live = c.Item < c.End;
     if (!c.Live) return;
     const std::string_view orig = items.Orig(c.Item);
     c.Prefix = Prefix(orig);
@@ -93,12 +102,48 @@ TMaster BuildMaster(const TTLarray& lists, const std::vector<bool>& enabled) {
     sections.push_back(static_cast<uint32_t>(s));
     total += lists[s].Items.size();
   }
-  std::vector<TItemRef> refs;
-  refs.reserve(total);
-  if (!sections.empty()) {
-    TMergeTree tree(lists, sections);
-    while (!tree.Empty()) refs.push_back(tree.Pop());
+  if (sections.empty()) return TMaster(&lists, {});
+
+  // A big merge is cut into parts at a few Orig values taken from the biggest section: each
+  // section's entries below a cut value lie before its entries from it on, so every part is
+  // one merge of its own, written to its own place, with entries of equal Orig in one part.
+  constexpr size_t kEntriesPerPart = size_t{1} << 18;
+  const size_t parts = std::min<size_t>(
+      {total / kEntriesPerPart + 1, std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)});
+  uint32_t biggest = sections[0];
+  for (const uint32_t s : sections)
+    if (lists[s].Items.size() > lists[biggest].Items.size()) biggest = s;
+  // cut[t][l]: where part t starts in section sections[l].
+  std::vector<std::vector<uint32_t>> cut(parts + 1, std::vector<uint32_t>(sections.size(), 0));
+  for (size_t l = 0; l < sections.size(); ++l)
+    cut[parts][l] = static_cast<uint32_t>(lists[sections[l]].Items.size());
+  for (size_t t = 1; t < parts; ++t) {
+    const TTLitems& big = lists[biggest].Items;
+    const std::string_view value = big.Orig(t * big.size() / parts);
+    for (size_t l = 0; l < sections.size(); ++l) {
+      const TTLitems& items = lists[sections[l]].Items;
+      uint32_t lo = cut[t - 1][l], hi = static_cast<uint32_t>(items.size());
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (items.Orig(mid) < value)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      cut[t][l] = lo;
+    }
   }
+  std::vector<TItemRef> refs(total);
+  const auto merge = [&](size_t t) {
+    size_t at = 0;
+    for (const uint32_t start : cut[t]) at += start;
+    TMergeTree tree(lists, sections, cut[t], cut[t + 1]);
+    while (!tree.Empty()) refs[at++] = tree.Pop();
+  };
+  std::vector<std::future<void>> helpers;
+  for (size_t t = 1; t < parts; ++t) helpers.push_back(std::async(std::launch::async, merge, t));
+  merge(0);
+  for (std::future<void>& helper : helpers) helper.get();  // passes on a helper's exception
   return TMaster(&lists, std::move(refs));
 }
 

@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +19,19 @@ const char* Find(const char* p, const char* end, char c) {
 
 [[noreturn]] void TooLarge() { throw std::length_error("section text larger than 4 GiB"); }
 
+// New text per bucket while the text is written again: small enough to stay in the cache.
+constexpr size_t kBucketBytes = size_t{1} << 20;
+// How much old text is passed before its pages go back to the system.
+constexpr size_t kReleaseBytes = size_t{1} << 20;
+
+// Gives the whole pages in [from, to) back to the system; they read as zeros afterwards.
+void ReleasePages(char* from, char* to) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 }  // namespace
 
 TTLitems::TTLitems(std::initializer_list<TTLitem> items) {
@@ -26,8 +43,7 @@ TTLitems::TTLitems(const std::vector<TTLitem>& items) {
 }
 
 std::string_view TTLitems::Extra(size_t i) const {
-  const TRecord& r = Records[i];
-  const size_t tranEnd = TranStart(i) + r.TranLen;
+  const size_t tranEnd = TranStart(i) + TranLen(i);
   const size_t end = LineEnd(i);
   // A second TAB stands at tranEnd when the line goes on past it.
   if (tranEnd >= end) return {};
@@ -45,6 +61,24 @@ std::vector<TTLitem> TTLitems::ToVector() const {
   return items;
 }
 
+const TTLitems::TLong& TTLitems::FindLong(size_t i) const {
+  return *std::lower_bound(Long.begin(), Long.end(), i,
+                           [](const TLong& l, size_t entry) { return l.Entry < entry; });
+}
+
+void TTLitems::AddRecord(size_t off, size_t origLen, size_t tranLen) {
+  const auto narrow = [](size_t n) {
+    return static_cast<uint16_t>(std::min<size_t>(n, kLongTerm));
+  };
+  const bool isLong = origLen >= kLongTerm || tranLen >= kLongTerm;
+  // Room first, so that a failure leaves neither list with half an entry.
+  if (isLong && Long.size() == Long.capacity()) Long.reserve(2 * Long.size() + 1);
+  Records.push_back({static_cast<uint32_t>(off), narrow(origLen), narrow(tranLen)});
+  if (isLong)
+    Long.push_back({static_cast<uint32_t>(Records.size() - 1), static_cast<uint32_t>(origLen),
+                    static_cast<uint32_t>(tranLen)});
+}
+
 void TTLitems::NoteTerm(std::string_view term) {
   Longest = std::max(Longest, term.size());
   if (Plain && term.find_first_of("\t\n") != std::string_view::npos) Plain = false;
@@ -56,8 +90,7 @@ void TTLitems::Append(std::string_view orig, std::string_view tran, std::string_
   if (bytes > MaxTextBytes - End) TooLarge();
   Text.resize(End);
   Text.reserve(End + bytes + Padding);
-  Records.push_back({static_cast<uint32_t>(End), static_cast<uint32_t>(orig.size()),
-                     static_cast<uint32_t>(tran.size())});
+  AddRecord(End, orig.size(), tran.size());
   Text.append(orig);
   if (tabs > 0) Text.append(1, '\t').append(tran);
   if (tabs > 1) Text.append(1, '\t').append(extra);
@@ -78,6 +111,7 @@ void TTLitems::Reset(std::string sect) {
   Text.shrink_to_fit();
   End = 0;
   Records = {};
+  Long = {};
   SectName = std::move(sect);
   Plain = true;
   Longest = 0;
@@ -91,27 +125,85 @@ void TTLitems::resize(size_t n) {
 }
 
 void TTLitems::Keep(std::vector<uint32_t> order) {
-  // The kept records, still with their old places; `order` then holds their lines' lengths.
-  // The old records go before the new text is made, so that a big section holds one set of
-  // records at a time.
-  std::vector<TRecord> records;
-  records.reserve(order.size());
-  size_t bytes = 0;
-  std::vector<uint32_t>& lengths = order;
-  for (uint32_t& i : order) {
-    records.push_back(Records[i]);
-    i = static_cast<uint32_t>(LineEnd(i) + 1 - LineStart(i));
-    bytes += i;
+  std::vector<uint32_t> rank(Records.size(), Dropped);
+  for (size_t k = 0; k < order.size(); ++k) rank[order[k]] = static_cast<uint32_t>(k);
+  const size_t kept = order.size();
+  order = {};
+  KeepRanked(std::move(rank), kept);
+}
+
+void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
+  // Two passes, so that the old and the new text are never both whole in memory. The first
+  // reads the old text in its order and deals the kept lines out to buckets, each taking a
+  // run of new places, and gives the old text's pages back as it passes them. The second
+  // writes each bucket's lines in their new order and frees the bucket. A line goes into its
+  // bucket after its length, as the new records have no room for it.
+  const size_t buckets = std::clamp<size_t>(End / kBucketBytes, 1, std::max<size_t>(kept, 1));
+  const size_t span = std::max<size_t>((kept + buckets - 1) / buckets, 1);  // places per bucket
+  const auto bucketOf = [span](uint32_t k) { return k / span; };
+  const auto lineBytes = [this](size_t i) { return LineEnd(i) + 1 - LineStart(i); };
+
+  std::vector<size_t> fill(buckets, 0);
+  size_t bytes = 0;  // of the new text
+  for (size_t i = 0; i < rank.size(); ++i) {
+    if (rank[i] == Dropped) continue;
+    fill[bucketOf(rank[i])] += sizeof(uint32_t) + lineBytes(i);
+    bytes += lineBytes(i);
   }
+  std::vector<std::unique_ptr<char[]>> bucket(buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    bucket[b] = std::make_unique_for_overwrite<char[]>(fill[b]);
+    fill[b] = 0;
+  }
+  std::vector<TRecord> records(kept);
+  std::vector<TLong> longTerms;
+  longTerms.reserve(Long.size());
+
+  // Nothing can fail from here on until the new text is allocated.
+  char* const old = Text.data();
+  size_t released = 0;
+  for (size_t i = 0; i < rank.size(); ++i) {
+    if (LineStart(i) - released >= kReleaseBytes) {
+      ReleasePages(old + released, old + LineStart(i));
+      released = LineStart(i);
+    }
+    const uint32_t k = rank[i];
+    if (k == Dropped) continue;
+    const size_t b = bucketOf(k);
+    const uint32_t length = static_cast<uint32_t>(lineBytes(i));
+    char* const at = bucket[b].get() + fill[b];
+    std::memcpy(at, &length, sizeof length);
+    std::memcpy(at + sizeof length, old + LineStart(i), length);
+    records[k] = {static_cast<uint32_t>(fill[b]), Records[i].OrigLen, Records[i].TranLen};
+    if (Records[i].OrigLen == kLongTerm || Records[i].TranLen == kLongTerm)
+      longTerms.push_back(
+          {k, static_cast<uint32_t>(OrigLen(i)), static_cast<uint32_t>(TranLen(i))});
+    fill[b] += sizeof length + length;
+  }
+  rank = {};
   Records = {};
+  Text = {};
+  std::sort(longTerms.begin(), longTerms.end(),
+            [](const TLong& a, const TLong& b) { return a.Entry < b.Entry; });
+  Long = std::move(longTerms);
+
   std::string text;
-  text.reserve(bytes + Padding);
-  constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < records.size(); ++k) {
-    if (k + kAhead < records.size()) __builtin_prefetch(Text.data() + records[k + kAhead].Off);
-    const size_t from = records[k].Off;
-    records[k].Off = static_cast<uint32_t>(text.size());
-    text.append(Text, from, lengths[k]);
+  try {
+    text.reserve(bytes + Padding);
+  } catch (...) {
+    clear();
+    throw;
+  }
+  for (size_t b = 0; b < buckets; ++b) {
+    const size_t to = std::min(kept, (b + 1) * span);
+    for (size_t k = b * span; k < to; ++k) {
+      const char* const at = bucket[b].get() + records[k].Off;
+      uint32_t length;
+      std::memcpy(&length, at, sizeof length);
+      records[k].Off = static_cast<uint32_t>(text.size());
+      text.append(at + sizeof length, length);
+    }
+    bucket[b].reset();
   }
   End = text.size();
   text.append(Padding, '\0');
@@ -149,8 +241,7 @@ void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
     const size_t origLen = static_cast<size_t>(tab1 - lineStart);
     size_t tranLen = 0;
     if (tab1 < w) tranLen = static_cast<size_t>(Find(tab1 + 1, w, '\t') - (tab1 + 1));
-    Records.push_back({static_cast<uint32_t>(lineStart - base), static_cast<uint32_t>(origLen),
-                       static_cast<uint32_t>(tranLen)});
+    AddRecord(static_cast<size_t>(lineStart - base), origLen, tranLen);
     // A line cut at LF and TAB holds neither in Orig or Tran: Plain stays as it is.
     Longest = std::max({Longest, origLen, tranLen});
     *w++ = '\n';  // the last line may lack its LF: the room after `size` takes it

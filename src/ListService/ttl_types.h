@@ -24,8 +24,9 @@ struct TTLitem {
 
 // One section's entries: each entry's line "Orig TAB Tran TAB Extra" (TABs that the line
 // lacked stay missing) followed by a LF, one after another in entry order in one buffer, and
-// per entry where its line starts and how long its Orig and Tran are. Sect is kept once: it
-// is the section's Name for every entry. Copying copies the buffer.
+// per entry where its line starts and how long its Orig and Tran are (in 16 bits; the few
+// entries with a longer term keep their lengths in a side list). Sect is kept once: it is the
+// section's Name for every entry. Copying copies the buffer.
 class TTLitems {
  public:
   // The most text bytes one section can hold: line starts are 32-bit offsets.
@@ -41,13 +42,8 @@ class TTLitems {
   bool empty() const { return Records.empty(); }
 
   // The fields of entry i as views into the buffer; valid until the entries change.
-  std::string_view Orig(size_t i) const {
-    return {Text.data() + Records[i].Off, Records[i].OrigLen};
-  }
-  std::string_view Tran(size_t i) const {
-    const TRecord& r = Records[i];
-    return {Text.data() + TranStart(i), r.TranLen};
-  }
+  std::string_view Orig(size_t i) const { return {Text.data() + Records[i].Off, OrigLen(i)}; }
+  std::string_view Tran(size_t i) const { return {Text.data() + TranStart(i), TranLen(i)}; }
   std::string_view Extra(size_t i) const;
   const std::string& Sect() const { return SectName; }
   // A copy of entry i.
@@ -65,6 +61,11 @@ class TTLitems {
   // Keeps the entries at the positions `order` (each at most once), in that order; the text
   // is written again in the new order, exactly sized.
   void Keep(std::vector<uint32_t> order);
+  // The same with the order given the other way round: rank[i] is the new place of entry i,
+  // or Dropped; the new places are exactly 0 .. kept - 1. Holds about one copy of the text at
+  // a time: the old text's pages go back to the system as they are copied out.
+  static constexpr uint32_t Dropped = UINT32_MAX;
+  void KeepRanked(std::vector<uint32_t> rank, size_t kept);
 
   // The buffer: lines of every entry in order, then Padding zero bytes.
   const char* TextData() const { return Text.data(); }
@@ -73,8 +74,7 @@ class TTLitems {
   size_t LineEnd(size_t i) const { return (i + 1 < Records.size() ? Records[i + 1].Off : End) - 1; }
   // Where entry i's Tran starts (just after the first TAB, or at the LF when there is none).
   size_t TranStart(size_t i) const {
-    const TRecord& r = Records[i];
-    const size_t at = size_t{r.Off} + r.OrigLen;
+    const size_t at = size_t{Records[i].Off} + OrigLen(i);
     return at < LineEnd(i) ? at + 1 : at;
   }
   // No Orig or Tran holds a TAB or a LF: then a run of bytes without either that lies in a
@@ -82,8 +82,11 @@ class TTLitems {
   bool PlainTerms() const { return Plain; }
   // The heap bytes the list holds, used or not.
   size_t CapacityBytes() const {
-    return Text.capacity() + Records.capacity() * sizeof(TRecord) + SectName.capacity();
+    return Text.capacity() + Records.capacity() * sizeof(TRecord) +
+           Long.capacity() * sizeof(TLong) + SectName.capacity();
   }
+  // Asks the processor to load entry i's record ahead of its use.
+  void PrefetchEntry(size_t i) const { __builtin_prefetch(Records.data() + i); }
   // The longest Orig or Tran.
   size_t LongestTerm() const { return Longest; }
 
@@ -116,11 +119,31 @@ class TTLitems {
   const_iterator end() const { return {this, Records.size()}; }
 
  private:
+  // A length that stands for "in Long".
+  static constexpr uint16_t kLongTerm = UINT16_MAX;
   struct TRecord {
     uint32_t Off;      // where the line starts
-    uint32_t OrigLen;  // the line's bytes before its first TAB
-    uint32_t TranLen;  // between the first and the second TAB
+    uint16_t OrigLen;  // the line's bytes before its first TAB, or kLongTerm
+    uint16_t TranLen;  // between the first and the second TAB, or kLongTerm
   };
+  // The lengths of an entry with a term of kLongTerm bytes or more.
+  struct TLong {
+    uint32_t Entry;
+    uint32_t OrigLen;
+    uint32_t TranLen;
+  };
+
+  size_t OrigLen(size_t i) const {
+    const uint16_t n = Records[i].OrigLen;
+    return n != kLongTerm ? n : FindLong(i).OrigLen;
+  }
+  size_t TranLen(size_t i) const {
+    const uint16_t n = Records[i].TranLen;
+    return n != kLongTerm ? n : FindLong(i).TranLen;
+  }
+  const TLong& FindLong(size_t i) const;
+  // Appends entry Records.size()'s record.
+  void AddRecord(size_t off, size_t origLen, size_t tranLen);
 
   void Append(std::string_view orig, std::string_view tran, std::string_view extra, int tabs);
   void NoteTerm(std::string_view term);
@@ -128,6 +151,7 @@ class TTLitems {
   std::string Text = std::string(Padding, '\0');  // End bytes of lines, then the padding
   size_t End = 0;
   std::vector<TRecord> Records;
+  std::vector<TLong> Long;  // by Entry, ascending
   std::string SectName;
   bool Plain = true;
   size_t Longest = 0;

@@ -96,7 +96,11 @@ void TMF::BuildAboutPanel() {
   MsgLabel->setFixedSize(275, 16);
   MsgLabel->setText(QStringLiteral("Připravuji program"));
   MsgLabel->installEventFilter(this);
+}
 
+void TMF::StartStartTimer() {
+  // The timer runs from the moment the window is created, not once its controls are built:
+  // building them takes a good part of the wait.
   StartTimer = new QTimer(this);
   StartTimer->setObjectName(QStringLiteral("StartTimer"));
   StartTimer->setInterval(100);

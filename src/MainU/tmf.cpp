@@ -32,6 +32,7 @@ TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath,
       ProgramFolder(std::move(programFolder)),
       IniPath(iniPath.empty() ? ProgramFolder + "trelvana.ini" : std::move(iniPath)),
       Services(services) {
+  StartStartTimer();
   BuildWindow();
   BuildResultGrid();
   BuildSettingsPanel();

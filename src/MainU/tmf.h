@@ -238,6 +238,8 @@ class TMF : public QWidget, public TClipboardViewer {
   bool RunGuarded(const std::function<void()>& handler);
 
   // Start-up steps.
+  // Starts StartTimer, and the sections' reading ahead of it, as the window is created.
+  void StartStartTimer();
   void RunStartUp();
   bool FindSectionList();
   void FillSectionList();

@@ -1,6 +1,7 @@
 // Randomised equality of the fast ordering and merge with the literal reference versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ListService/ordering.h"
@@ -116,6 +117,81 @@ TEST(OrderingRandomTest, ReplaceSectionMatchesBuildingAgain) {
     for (size_t p = 0; p < built.size(); ++p)
       ASSERT_EQ(replaced.Ref(p), built.Ref(p)) << "round " << round << " position " << p;
   }
+}
+
+// A section of several MiB is written again through several buckets while its old pages are
+// given back: every kept entry must come out whole, in the new order.
+TEST(OrderingRandomTest, KeepOfALargeSectionMatchesPickingTheEntries) {
+  TRandomTerms terms(9001);
+  std::vector<TTLitem> all;
+  TTLitems items;
+  for (int p = 0; p < 150000; ++p) {
+    // Some fields hold a TAB or a LF, so the line ends come from the records, not the bytes.
+    std::string extra = terms.Pick(50) == 0 ? "a\nb\tc" : "extra " + std::to_string(p);
+    all.push_back(
+        {terms.Fresh(), terms.Fresh() + std::string(terms.Pick(30), 'x'), std::move(extra), "S"});
+    items.push_back(all.back());
+  }
+  std::mt19937 rng(5);
+  for (const int keepOneIn : {1, 3}) {
+    std::vector<uint32_t> order;
+    for (uint32_t p = 0; p < all.size(); ++p)
+      if (rng() % keepOneIn == 0) order.push_back(p);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<TTLitem> expected;
+    for (uint32_t p : order) expected.push_back(all[p]);
+    TTLitems kept = items;
+    kept.Keep(order);
+    ASSERT_TRUE(kept == expected) << "one in " << keepOneIn;
+  }
+}
+
+// A section big enough to be ordered on several threads: the pairs come out in byte-wise
+// order, each once, each kept entry one of the entries with that pair.
+TEST(OrderingRandomTest, SortListOfALargeSectionOrdersEveryPairOnce) {
+  TRandomTerms terms(31337);
+  TTLlist list = RandomSection(terms, "S", 0);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int p = 0; p < 400000; ++p) {
+    // Few distinct stems give long runs of equal prefixes that span the threads' stretches.
+    pairs.emplace_back(terms.Fresh() + terms.Fresh(), terms.Fresh());
+    list.Items.push_back({pairs.back().first, pairs.back().second, std::to_string(p), "S"});
+  }
+  SortList(list);
+  std::vector<std::pair<std::string, std::string>> expected = pairs;
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  ASSERT_EQ(list.Items.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(list.Items.Orig(i), expected[i].first) << i;
+    ASSERT_EQ(list.Items.Tran(i), expected[i].second) << i;
+    ASSERT_EQ(pairs[std::stoul(std::string(list.Items.Extra(i)))], expected[i]) << i;
+  }
+}
+
+// A master list big enough to be merged in parts: the same as a stable sort by Orig of the
+// enabled sections' entries put one section after another.
+TEST(OrderingRandomTest, BuildMasterOfLargeSectionsMatchesAStableSortByOrig) {
+  TRandomTerms terms(8080);
+  TTLarray lists(12);
+  for (size_t s = 0; s < lists.size(); ++s) {
+    lists[s] = RandomSection(terms, std::string("S").append(std::to_string(s)), 0);
+    for (int p = 0; p < 60000; ++p)
+      lists[s].Items.push_back({terms.Fresh() + terms.Fresh(), terms.Fresh(), "", lists[s].Name});
+    SortList(lists[s]);
+  }
+  std::vector<bool> enabled(lists.size(), true);
+  enabled[3] = false;
+  std::vector<TItemRef> expected;
+  for (uint32_t s = 0; s < lists.size(); ++s)
+    if (enabled[s])
+      for (uint32_t i = 0; i < lists[s].Items.size(); ++i) expected.push_back({s, i});
+  std::stable_sort(expected.begin(), expected.end(), [&](const TItemRef& a, const TItemRef& b) {
+    return lists[a.Section].Items.Orig(a.Item) < lists[b.Section].Items.Orig(b.Item);
+  });
+  const TMaster master = BuildMaster(lists, enabled);
+  ASSERT_EQ(master.size(), expected.size());
+  for (size_t p = 0; p < expected.size(); ++p) ASSERT_EQ(master.Ref(p), expected[p]) << p;
 }
 
 }  // namespace

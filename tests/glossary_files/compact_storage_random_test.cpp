@@ -173,4 +173,40 @@ TEST(CompactStorageTest, FieldsOfLinesWithZeroToThreeTabs) {
   EXPECT_EQ(ReadSectionFile(path, "S").ToVector(), want);
 }
 
+// Terms of 64 KiB and longer do not fit the short lengths: reading, ordering and copying must
+// still give every field whole, next to short entries before and after them.
+TEST(CompactStorageTest, TermsOf64KiBAndLongerKeepTheirLengths) {
+  const size_t lengths[] = {3, 65534, 65535, 65536, 200000};
+  std::string bytes;
+  int n = 0;
+  for (const size_t orig : lengths)
+    for (const size_t tran : {size_t{1}, size_t{65535}, size_t{70000}}) {
+      const char c = static_cast<char>('a' + n++ % 7);
+      bytes.append(orig, c)
+          .append("\t")
+          .append(tran, 'y')
+          .append("\textra ")
+          .append(std::to_string(n));
+      bytes.append(n % 2 ? "\r\n" : "\n");
+    }
+  bytes.append(bytes.substr(0, bytes.find('\n') + 1));  // a repeat of the first pair
+  TTempFolder folder;
+  const std::string path = folder / "long.txt";
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  const std::vector<TTLitem> plain = PlainEntries(bytes, "S");
+  TTLlist read{"L", "S", "long.txt", "", ReadSectionFile(path, "S")};
+  ASSERT_EQ(read.Items.ToVector(), plain);
+  EXPECT_EQ(TTLitems(plain).ToVector(), plain);
+
+  TTLlist literal{"L", "S", "long.txt", "", plain};
+  reference::SortList(literal);
+  SortList(read);
+  const std::vector<TTLitem> ordered = literal.Items.ToVector();
+  EXPECT_EQ(read.Items.ToVector(), ordered);
+  TTLitems copy = read.Items;
+  copy.resize(4);
+  EXPECT_EQ(copy.ToVector(), std::vector<TTLitem>(ordered.begin(), ordered.begin() + 4));
+}
+
 }  // namespace
