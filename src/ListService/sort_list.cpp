@@ -44,10 +44,10 @@ void RadixSortByPrefix(std::vector<TKey>& keys) {
   const size_t n = keys.size();
   std::vector<uint32_t> counts(size_t{8} * 256, 0);
   for (const TKey& k : keys)
-    for (int d = 0; d < 8; ++d) ++counts[256 * d + k.Byte(d)];
+    for (int d = 0; d < 8; ++d) ++counts[size_t{256} * static_cast<size_t>(d) + k.Byte(d)];
   std::vector<TKey> spare;
   for (int d = 0; d < 8; ++d) {
-    uint32_t* count = &counts[256 * d];
+    uint32_t* count = &counts[size_t{256} * static_cast<size_t>(d)];
     if (count[keys[0].Byte(d)] == n) continue;
     if (spare.empty()) spare.resize(n);
     uint32_t sum = 0;

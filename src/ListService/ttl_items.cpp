@@ -27,9 +27,9 @@ constexpr size_t kReleaseBytes = size_t{1} << 20;
 // Gives the whole pages in [from, to) back to the system; they read as zeros afterwards.
 void ReleasePages(char* from, char* to) {
   static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
-  const uintptr_t last = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  char* first = from + (page - reinterpret_cast<uintptr_t>(from) % page) % page;
+  char* last = to - reinterpret_cast<uintptr_t>(to) % page;
+  if (last > first) madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED);
 }
 
 }  // namespace
