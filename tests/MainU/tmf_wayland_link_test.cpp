@@ -17,6 +17,7 @@
 #include "platform/clipboard_service.h"
 #include "platform/wayland_clipboard.h"
 #include "support/fake_compositor.h"
+#include "support/read_pasted.h"
 #include "support/window_fixture.h"
 
 namespace {
@@ -46,31 +47,6 @@ class TSessionServices final : public TAppServices {
 };
 
 enum class TWithdrawal { Finished, ManagerRemoved, ConnectionClosed };
-
-// What another program reads from `fd` while our event loop writes into it; none on a timeout.
-std::optional<std::string> ReadPasted(int fd) {
-  if (fd < 0) return std::nullopt;
-  fcntl(fd, F_SETFL, O_NONBLOCK);
-  std::string bytes;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 5000) {
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, size_t(got));
-    } else if (got == 0) {
-      close(fd);
-      return bytes;
-    } else if (errno == EAGAIN) {
-      QTest::qWait(2);
-    } else {
-      break;
-    }
-  }
-  close(fd);
-  return std::nullopt;
-}
 
 const char kUtf8[] = "text/plain;charset=utf-8";
 

@@ -16,6 +16,7 @@
 #include "platform/wayland_clipboard.h"
 #include "platform_core/cp1250.h"
 #include "support/fake_compositor.h"
+#include "support/read_pasted.h"
 
 namespace {
 
@@ -63,32 +64,6 @@ std::unique_ptr<TWaylandClipboard> ConnectTo(TFakeCompositor& compositor) {
   // The notice of the selection found at start is not what the tests look at.
   QCoreApplication::processEvents();
   return clipboard;
-}
-
-// What another program reads from `fd` while our event loop writes into it; none on a
-// timeout.
-std::optional<std::string> ReadPasted(int fd) {
-  if (fd < 0) return std::nullopt;
-  fcntl(fd, F_SETFL, O_NONBLOCK);
-  std::string bytes;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 5000) {
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, size_t(got));
-    } else if (got == 0) {
-      close(fd);
-      return bytes;
-    } else if (errno == EAGAIN) {
-      QTest::qWait(2);
-    } else {
-      break;
-    }
-  }
-  close(fd);
-  return std::nullopt;
 }
 
 bool Has(const std::vector<std::string>& types, const char* type) {
