@@ -16,7 +16,10 @@ mkdir -p "$home/Texts"
 printf 'Předměty\tPředměty\titems.txt\r\n' | iconv -f UTF-8 -t CP1250 >"$home/Texts/Files.list"
 printf 'Sword\tMeč\r\nČas\tdoba\r\nShield\tŠtít\r\n' | iconv -f UTF-8 -t CP1250 >"$home/Texts/items.txt"
 export TRELVANA_HOME=$home
-before=$(ls -laR "$home")
+# Every entry, and each file's size and time: the folders' own times change with the test's own
+# moves and are left out.
+folder_state() { find "$1" \( -type f -printf '%p %s %T@\n' \) -o -printf '%p\n' | sort; }
+before=$(folder_state "$home")
 
 check() {  # expected-status expected-stdout args...
   local want=$1 out=$2
@@ -64,7 +67,7 @@ check 2 "" --find a
 grep -q 'Nebyl nalezen soubor Files.list' "$work/err" || fail "missing Files.list: $(cat "$work/err")"
 [ -e "$home/Texts/Files.list" ] && fail "a substitute Files.list was written"
 mv "$work/list" "$home/Texts/Files.list"
-[ "$(ls -laR "$home")" = "$before" ] || fail "the program folder changed"
+[ "$(folder_state "$home")" = "$before" ] || fail "the program folder changed"
 
 # Installed layout before the first start: the sample is read in place, nothing is created.
 unset TRELVANA_HOME
@@ -72,7 +75,7 @@ prefix=$work/usr
 mkdir -p "$prefix/bin" "$prefix/share/trelvana"
 cp "$exe" "$prefix/bin/trelvana"
 cp -r "$home/Texts" "$prefix/share/trelvana/Texts"
-got=$(HOME=$work/user XDG_DATA_HOME= XDG_CONFIG_HOME= env -u DISPLAY -u WAYLAND_DISPLAY \
+got=$(HOME=$work/user XDG_DATA_HOME='' XDG_CONFIG_HOME='' env -u DISPLAY -u WAYLAND_DISPLAY \
   "$prefix/bin/trelvana" --answer sword)
 [ "$got" = "Meč" ] || fail "installed sample: '$got'"
 [ -e "$work/user" ] && fail "the lookup created the user's folders"
