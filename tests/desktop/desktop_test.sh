@@ -932,6 +932,8 @@ case_clipboard_soak() {
   close_with_query "horse"
 }
 
+no_trelvana_window() { ! "$X_HELPER" find Trelvana >/dev/null 2>&1; }
+
 # Closes the window and kills the program KILL_ROUNDS times (100 unless set) at random moments
 # of the save that the close starts: the settings file must always be the old or the new file,
 # whole. After the next normal save no temporary file may be left beside it.
@@ -953,6 +955,9 @@ case_kills_during_save() {
       { fail "no window to close"; return; }
     wait "$app_pid" 2>/dev/null
     app_pid=""
+    # The server drops a killed client's window a moment later; the next start must not take
+    # that window for its own.
+    retry 250 no_trelvana_window || { fail "the killed program's window stayed"; return; }
     if cmp -s "$ini" "$work/old.ini"; then
       old=$((old + 1))
     elif cmp -s "$ini" "$work/new.ini"; then
