@@ -952,7 +952,7 @@ case_kills_during_save() {
     start_and_wait || return
     # The save follows the close within a few milliseconds: kill 0 to 8 ms after it.
     "$X_HELPER" close-kill Trelvana "$app_pid" $((RANDOM % 8000)) ||
-      { fail "no window to close"; return; }
+      { fail "no window to close, or the kill failed"; return; }
     wait "$app_pid" 2>/dev/null
     app_pid=""
     # The server drops a killed client's window a moment later; the next start must not take

@@ -32,6 +32,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -408,7 +409,8 @@ int main(int argc, char** argv) {
     const auto w = x.Largest(argv[2]);
     if (!w || !x.Close(w->Id)) return 1;
     usleep(static_cast<useconds_t>(std::atoi(argv[4])));
-    return kill(static_cast<pid_t>(std::atoi(argv[3])), SIGKILL) == 0 ? 0 : 1;
+    // A program whose save was quicker than the kill has ended (and may be reaped already).
+    return kill(static_cast<pid_t>(std::atoi(argv[3])), SIGKILL) == 0 || errno == ESRCH ? 0 : 1;
   }
   if (cmd == "shot" && argc == 4) {
     const auto w = x.Largest(argv[2]);
