@@ -130,8 +130,13 @@ now_ms() {
 }
 
 # Waits up to $2 seconds for the clipboard to hold $1.
+# The sanitizers make the program several times slower: a wait for an answer lasts longer there
+# (a wait that must pass quietly, expect_clipboard_stays, does not).
+wait_factor=1
+[ -n "${ASAN_OPTIONS:-}" ] && wait_factor=5
+
 wait_clipboard() {
-  local end=$(($(now_ms) + ${2:-1} * 1000)) now
+  local end=$(($(now_ms) + ${2:-1} * 1000 * wait_factor)) now
   while :; do
     now=$(clipboard)
     [ "$now" = "$1" ] && return 0
