@@ -167,6 +167,7 @@ void TWaylandClipboard::OnSelection(void* offer) {
   DropSelectionOffer();
   CurrentOurs = false;
   if (!offer) {
+    ++ForeignSelections;
     Settle(std::nullopt, false);
     return;
   }
@@ -177,6 +178,7 @@ void TWaylandClipboard::OnSelection(void* offer) {
     NewOffers.erase(found);
   }
   CurrentOurs = Offers(SelectionTypes, kOwnMarkType);
+  if (!CurrentOurs) ++ForeignSelections;
   if (CurrentOurs && OwnSource) {
     // Our own source: we know its text, and reading it from ourselves would deadlock a wait.
     Settle(OwnText, true);
@@ -256,11 +258,23 @@ std::optional<std::string> TWaylandClipboard::ReadText() {
   // A hint read may be followed by the text's read.
   while (Reading && !Reading->Finished()) Reading->Wait();
   WaitingInRead = false;
+  // A write in this same turn of the event loop answers this text.
+  if (!AnsweringSelection)
+    QMetaObject::invokeMethod(
+        this, [this] { AnsweringSelection.reset(); }, Qt::QueuedConnection);
+  AnsweringSelection = ForeignSelections;
   return Current;
 }
 
 void TWaylandClipboard::PutText(const std::string& text) {
   if (Ended || !Binding) return;
+  // Data-control selections carry no time: an answer to a text that another program has
+  // copied over since would replace that newer copy. Events already come decide it; the
+  // newer copy then stands and its own notice follows, as on X11.
+  if (AnsweringSelection) {
+    Dispatch();
+    if (Ended || ForeignSelections != *AnsweringSelection) return;
+  }
   // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.
   OwnText = std::string(std::string_view(text).substr(0, text.find('\0')));
   OwnUtf8 = QByteArray::fromStdString(cp1250::ToUtf8(OwnText));

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QPointer>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,6 +113,10 @@ class TWaylandClipboard final : public TClipboardText, private TDataControlEvent
   QPointer<TPipeReader> Reading;
   // True while ReadText waits for a read: the change is then not reported again.
   bool WaitingInRead = false;
+  // Other programs' selections seen so far, and how many there were when ReadText last gave
+  // its text while that handler still runs (an answer to it may follow in the same turn).
+  uint64_t ForeignSelections = 0;
+  std::optional<uint64_t> AnsweringSelection;
   // Whether the current change is our own write.
   bool CurrentOurs = false;
   // A Changed notice queued for the event loop, and what it will say.
