@@ -58,20 +58,8 @@ fail() {
   fi
 }
 
-start_x() {
-  local fifo="$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-    3>"$fifo" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$fifo" ] && grep -q '^[0-9]' "$fifo" && break
-    sleep 0.02
-  done
-  local number
-  number=$(head -n1 "$fifo" | tr -dc 0-9)
-  [ -n "$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$number"
-}
+# shellcheck source=tests/desktop/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 
 # A program folder with the executable and a copy of `$1` as its Texts folder.
 make_program_folder() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/cp1250.h"
 #include "platform_core/ini_file.h"
@@ -217,16 +218,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   FUZZ_CHECK(out.good());
 }
 
-std::set<std::string> FolderEntries() {
-  std::set<std::string> names;
-  DIR* dir = opendir(Folder().c_str());
-  FUZZ_CHECK(dir != nullptr);
-  while (const dirent* e = readdir(dir))
-    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-      names.insert(e->d_name);
-  closedir(dir);
-  return names;
-}
+std::set<std::string> FolderEntries() { return FolderNames(Folder()); }
 
 struct TEdit {
   bool Erase;

@@ -24,6 +24,7 @@
 #include <dirent.h>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform_core/atomic_file.h"
 #include "platform_core/cp1250.h"
 #include "platform_core/ini_file.h"
@@ -61,17 +62,6 @@ void Write(const std::string& path, std::string_view bytes) {
   close(fd);
 }
 
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  FUZZ_CHECK(dir != nullptr);
-  while (const dirent* e = readdir(dir))
-    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-      names.insert(e->d_name);
-  closedir(dir);
-  return names;
-}
-
 // Saves; false when the save raised the INI error.
 bool Save(const std::string& path, const TStoredSettings& settings) {
   try {
@@ -92,9 +82,9 @@ std::string AsRead(std::string_view value) {
 }
 
 void RemoveAll() {
-  for (const std::string& name : Entries(Folder()))
+  for (const std::string& name : FolderNames(Folder()))
     if (name != "elsewhere") unlink((Folder() + name).c_str());
-  for (const std::string& name : Entries(Folder() + "elsewhere"))
+  for (const std::string& name : FolderNames(Folder() + "elsewhere"))
     unlink((Folder() + "elsewhere/" + name).c_str());
 }
 
@@ -156,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& file = target == TTarget::Link ? other : path;
   Write(file, old);
   if (target == TTarget::Link) FUZZ_CHECK(symlink(other.c_str(), path.c_str()) == 0);
-  std::set<std::string> expected = Entries(Folder());
+  std::set<std::string> expected = FolderNames(Folder());
   bool saves = true;
   switch (target) {
     case TTarget::ReadOnly: {
@@ -183,11 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(Save(path, settings));
   }
   FUZZ_CHECK_BYTES(Read(file).value(), saves ? saved : old);
-  FUZZ_CHECK(Entries(Folder()) == expected);
+  FUZZ_CHECK(FolderNames(Folder()) == expected);
   if (target == TTarget::Link) {
     struct stat st {};
     FUZZ_CHECK(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
-    FUZZ_CHECK(Entries(Folder() + "elsewhere") == std::set<std::string>{"trelvana.ini"});
+    FUZZ_CHECK(FolderNames(Folder() + "elsewhere") == std::set<std::string>{"trelvana.ini"});
   }
   RemoveAll();
   return 0;
