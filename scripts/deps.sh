@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# Installs the Debian packages that are missing: deps.sh run (building and running the
+# program), deps.sh test (that and what the tests, benchmarks and package checks add).
 set -euo pipefail
+what=${1:-test}
 
-packages=(
-  g++ cmake ninja-build pkg-config git
-  qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+# Building and running: the compiler, Qt with its Wayland plugin and Czech texts, the X11 and
+# Wayland client libraries, Hunspell with the Czech dictionary (the term check), and the
+# converter that turns the guide into HTML.
+run_packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev qt6-translations-l10n qt6-wayland
+  libx11-dev libxcb1-dev libwayland-dev
+  libhunspell-dev hunspell-cs
+  python3 python3-markdown
+)
+
+# Testing adds the test frameworks, the static checks, the desktops the tests run on and the
+# tools they drive, the package validators, and the tools the benchmarks measure against.
+test_packages=(
+  git libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy shellcheck
   clang-14 libclang-rt-14-dev
-  xvfb xauth xclip xdotool x11-utils libx11-dev time
-  ripgrep
+  xvfb xauth xclip xdotool x11-utils time xdg-utils
+  ripgrep strace
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev fakeroot librsvg2-bin file
-  qt6-translations-l10n openbox libxcb1-dev
-  libwayland-dev qt6-wayland sway wl-clipboard weston python3
+  openbox sway wl-clipboard weston
+  gettext sdcv stardict-tools
 )
+
+case $what in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

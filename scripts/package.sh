@@ -3,7 +3,7 @@
 # build/trelvana_<version>_<architecture>.deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 bash scripts/build.sh build
 rm -f build/trelvana_*.deb
 (cd build && cpack -G DEB >/dev/null)

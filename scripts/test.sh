@@ -10,7 +10,7 @@ jobs=$(nproc)
 status=0
 start=$SECONDS
 
-bash scripts/deps.sh || exit 1
+bash scripts/deps.sh test || exit 1
 
 # The fuzz targets build and run beside the other steps; their report comes at the end.
 fuzz_out=$(mktemp)
@@ -23,7 +23,7 @@ bash scripts/clang_checks.sh >"$clang_out" 2>&1 &
 clang_pid=$!
 
 echo "== Release build"
-bash scripts/build.sh build || status=1
+bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON || status=1
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF || status=1
 
