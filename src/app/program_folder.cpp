@@ -66,13 +66,14 @@ TFolderNotice Failure(const char* what, const std::string& path, int error, cons
 }
 
 const char kProgramEnds[] = "Program se nyní ukončí.";
+const char kFilesList[] = "Files.list";
 
-// Copies one file's bytes; 0, or the errno (the library's copy reports a full disk as EIO).
-int CopyFile(const std::string& from, const std::string& to) {
+// Copies the bytes of `from` to the open file `out`; 0, or the errno (the library's copy
+// reports a full disk as EIO).
+int CopyBytes(const std::string& from, int out) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  int error = out < 0 ? errno : 0;
+  int error = 0;
   char buffer[1 << 16];
   while (!error) {
     const ssize_t got = read(in, buffer, sizeof buffer);
@@ -87,25 +88,58 @@ int CopyFile(const std::string& from, const std::string& to) {
       if (put > 0) done += put;
     }
   }
-  if (out >= 0 && close(out) != 0 && !error) error = errno;
   close(in);
   return error;
 }
 
-// Copies the files and folders in `from` into the existing folder `to`; 0, or the errno.
-int CopyTree(const std::string& from, const std::string& to) {
+// Copies a file to `to` unless something of that name exists, which is kept as it is: the
+// bytes go to a temporary file beside it first and are linked into place whole, so a copy cut
+// short leaves no half file under the name. 0, or the errno.
+int CopyFileNoReplace(const std::string& from, const std::string& to) {
   std::error_code ec;
+  if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) return 0;
+  const fs::path target(to);
+  std::string partial = target.parent_path().string();
+  partial.append("/.").append(target.filename().string()).append(".partial-XXXXXX");
+  const int out = mkostemp(partial.data(), O_CLOEXEC);
+  if (out < 0) return errno;
+  int error = fchmod(out, 0644) != 0 ? errno : CopyBytes(from, out);
+  if (close(out) != 0 && !error) error = errno;
+  if (!error && link(partial.c_str(), to.c_str()) != 0 && errno != EEXIST) error = errno;
+  unlink(partial.c_str());
+  return error;
+}
+
+// A folder `path` made, or found there already; 0, or the errno.
+int MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return 0;
+  const int error = errno;
+  if (error != EEXIST) return error;
+  return IsFolder(path) ? 0 : ENOTDIR;
+}
+
+// Copies the files and folders in `from` into the existing folder `to`, keeping every file that
+// is there already; the top folder's Files.list comes last, so that a glossary copied only in
+// part has none. 0, or the errno.
+int CopyTree(const std::string& from, const std::string& to, bool top) {
+  std::error_code ec;
+  bool haveList = false;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string source = it->path().string();
-    const std::string target = to + "/" + it->path().filename().string();
+    const std::string name = it->path().filename().string();
+    const std::string target = to + "/" + name;
     int error = 0;
-    if (it->is_directory(ec))
-      error = mkdir(target.c_str(), 0700) != 0 ? errno : CopyTree(source, target);
-    else
-      error = CopyFile(source, target);
+    if (it->is_directory(ec)) {
+      error = MakeFolder(target);
+      if (!error) error = CopyTree(it->path().string(), target, false);
+    } else if (top && name == kFilesList) {
+      haveList = true;
+    } else {
+      error = CopyFileNoReplace(it->path().string(), target);
+    }
     if (error) return error;
   }
-  return ec.value();
+  if (ec) return ec.value();
+  return haveList ? CopyFileNoReplace(from + "/" + kFilesList, to + "/" + kFilesList) : 0;
 }
 
 // Copies the sample glossary into a new folder beside `texts` and renames it into place, so a
@@ -113,7 +147,7 @@ int CopyTree(const std::string& from, const std::string& to) {
 int CopySample(const std::string& sample, const std::string& texts) {
   std::string pattern = texts + ".partial-XXXXXX";
   if (!mkdtemp(pattern.data())) return errno;
-  int error = CopyTree(sample, pattern);
+  int error = CopyTree(sample, pattern, true);
   if (!error && rename(pattern.c_str(), texts.c_str()) != 0) error = errno;
   if (error) {
     std::error_code ignored;
@@ -122,7 +156,21 @@ int CopySample(const std::string& sample, const std::string& texts) {
   return error;
 }
 
+bool HasFilesList(const std::string& texts) {
+  std::error_code ec;
+  return fs::symlink_status(texts + "/" + kFilesList, ec).type() != fs::file_type::not_found;
+}
+
 }  // namespace
+
+int CopySampleGlossary(const std::string& sample, const std::string& texts) {
+  std::error_code ec;
+  const std::string from = WithoutTrailingSlash(sample);
+  if (fs::symlink_status(texts, ec).type() == fs::file_type::not_found)
+    return CopySample(from, texts);
+  if (!IsFolder(texts)) return ENOTDIR;
+  return HasFilesList(texts) ? 0 : CopyTree(from, texts, true);
+}
 
 std::string FolderErrorReason(int errorNumber) {
   switch (errorNumber) {
@@ -224,19 +272,21 @@ TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder) {
 
   const std::string texts = folder.ProgramFolder + "Texts";
   std::error_code ec;
-  if (fs::exists(texts, ec)) {
-    if (!IsFolder(texts)) {
-      prepared.Notices.push_back(
-          Failure("Nelze otevřít složku se soubory s překlady", texts, ENOTDIR, kProgramEnds));
-      prepared.CanStart = false;
-    }
+  const bool exists = fs::exists(texts, ec);
+  if (exists && !IsFolder(texts)) {
+    prepared.Notices.push_back(
+        Failure("Nelze otevřít složku se soubory s překlady", texts, ENOTDIR, kProgramEnds));
+    prepared.CanStart = false;
     return prepared;
   }
-
-  // First start: the user's glossary folder, with the sample in it when it is installed.
-  int error = UsableFolder(WithoutTrailingSlash(folder.ProgramFolder), 0700);
   const bool haveSample = IsFolder(folder.SampleTexts);
-  if (!error) error = haveSample ? CopySample(folder.SampleTexts, texts) : MakeFolders(texts, 0700);
+  if (exists && (!haveSample || HasFilesList(texts))) return prepared;
+
+  // First start, or a glossary folder without its list: the sample goes in beside what is
+  // there, when it is installed.
+  int error = UsableFolder(WithoutTrailingSlash(folder.ProgramFolder), 0700);
+  if (!error)
+    error = haveSample ? CopySampleGlossary(folder.SampleTexts, texts) : MakeFolders(texts, 0700);
   if (error) {
     prepared.Notices.push_back(Failure(haveSample ? "Nelze zkopírovat ukázkový slovník do složky"
                                                   : "Nelze vytvořit složku pro soubory s překlady",

@@ -57,9 +57,16 @@ TFolderEnvironment ReadFolderEnvironment(const char* argv0);
 // Decides the layout and names the folders; only looks at the file system.
 TProgramFolder LocateProgramFolder(const TFolderEnvironment& env);
 
+// Copies the sample glossary folder `sample` into the glossary folder `texts` when that has no
+// Files.list yet (or does not exist): file by file, keeping every file that is there, and
+// Files.list last, so that a copy cut short is never taken for a glossary. A folder that has
+// its Files.list is left as it is: the user's edits are never overwritten. 0, or the errno.
+int CopySampleGlossary(const std::string& sample, const std::string& texts);
+
 // Installed layout: creates the settings folder (0700) and the glossary folder, copying the
-// sample glossary into a glossary folder that does not exist yet. Portable and TRELVANA_HOME
-// folders are left as they are (a missing Files.list is the start-up sequence's business).
+// sample glossary (CopySampleGlossary) into a glossary folder that has no Files.list yet. Portable
+// and TRELVANA_HOME folders are left as they are (a missing Files.list is the start-up sequence's
+// business).
 TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder);
 
 // The folders that a command-line lookup reads, which writes nothing: `folder` itself, except in

@@ -142,6 +142,70 @@ TEST(PrepareProgramFolder, FirstStartCopiesTheSampleOnce) {
   EXPECT_EQ(ReadBytes(texts + "/a.txt"), "Horse\tOř\r\n");
 }
 
+// The sample goes only into a glossary folder without its Files.list, beside the files there;
+// a folder with its list is the user's and stays byte for byte.
+TEST(CopySampleGlossary, NeverOverwritesTheUsersFiles) {
+  TTempFolder root;
+  const std::string sample = root / "sample";
+  fs::create_directories(sample + "/sub");
+  WriteBytes(sample + "/Files.list", "a\tA\ta.txt\r\nb\tB\tsub/b.txt\r\n");
+  WriteBytes(sample + "/a.txt", "Horse\tKůň\r\n");
+  WriteBytes(sample + "/sub/b.txt", "Sword\tMeč\r\n");
+  struct TCase {
+    const char* name;
+    std::function<void(const std::string&)> before;  // the glossary folder before the copy
+    std::string list, a, b;                          // what the three files hold after it
+  };
+  const std::string list = ReadBytes(sample + "/Files.list");
+  const TCase cases[] = {
+      {"no folder: the whole sample", [](const std::string&) {}, list, "Horse\tKůň\r\n",
+       "Sword\tMeč\r\n"},
+      {"a folder without Files.list: the sample around the user's file",
+       [](const std::string& texts) {
+         fs::create_directories(texts);
+         WriteBytes(texts + "/a.txt", "Horse\tOř\r\n");
+       },
+       list, "Horse\tOř\r\n", "Sword\tMeč\r\n"},
+      {"a folder with its Files.list: nothing copied",
+       [](const std::string& texts) {
+         fs::create_directories(texts);
+         WriteBytes(texts + "/Files.list", "mine\r\n");
+       },
+       "mine\r\n", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string texts = root / "Texts";
+    fs::remove_all(texts);
+    c.before(texts);
+    ASSERT_EQ(CopySampleGlossary(sample + "/", texts), 0);
+    EXPECT_EQ(ReadBytes(texts + "/Files.list"), c.list);
+    EXPECT_EQ(ReadBytes(texts + "/a.txt"), c.a);
+    EXPECT_EQ(ReadBytes(texts + "/sub/b.txt"), c.b);
+    // No temporary file is left beside them.
+    for (const auto& entry : fs::recursive_directory_iterator(texts))
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+  }
+  WriteBytes(root / "file", "");
+  EXPECT_EQ(CopySampleGlossary(sample, root / "file"), ENOTDIR);
+}
+
+// A glossary folder that lost its list (or was made empty by hand) gets the sample at the next
+// start, around the user's files, with the box that says so.
+TEST(PrepareProgramFolder, FillsAGlossaryFolderWithoutItsList) {
+  const TLayout layout(true);
+  const TProgramFolder folder = LocateProgramFolder(layout.Env());
+  const std::string texts = layout.Root / "home/.local/share/trelvana/Texts";
+  fs::create_directories(texts);
+  WriteBytes(texts + "/mine.txt", "Knight\tRytíř\r\n");
+  const TPreparedFolder prepared = PrepareProgramFolder(folder);
+  EXPECT_TRUE(prepared.CanStart);
+  ASSERT_EQ(prepared.Notices.size(), 1u);
+  EXPECT_NE(prepared.Notices[0].Text.find("zkopíroval ukázkový slovník"), std::string::npos);
+  EXPECT_EQ(ReadBytes(texts + "/Files.list"), "a\tA\ta.txt\r\n");
+  EXPECT_EQ(ReadBytes(texts + "/mine.txt"), "Knight\tRytíř\r\n");
+}
+
 TEST(LookupProgramFolder, ReadsTheSampleInPlaceUntilTheFirstStart) {
   const TLayout installed(true);
   TFolderEnvironment env = installed.Env();
