@@ -13,6 +13,7 @@
 #include "cli/json_result.h"
 #include "cli/lookup_glossary.h"
 #include "cli/query_text.h"
+#include "cli/section_choice.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
   } catch (const std::exception& e) {
     PutError(err, e.what());
     return 2;
+  }
+  // A person at a terminal learns why a term may be missing; scripts see nothing new.
+  if (options.Mode != TCliMode::Stdin && glossary->LeftOutSections() > 0 && err.Terminal()) {
+    err.Put(LeftOutNote(glossary->LeftOutSections(),
+                        glossary->EnabledSections().size() + glossary->LeftOutSections()));
+    err.Flush();
   }
 
   if (options.Mode == TCliMode::Answer) {

@@ -2,10 +2,10 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 
+#include "cli/section_choice.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/section_loader.h"
 #include "platform_core/cp1250.h"
@@ -61,23 +61,9 @@ TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions
   }
   if (Lists.empty()) throw ELookupError(kNoSections);
 
-  std::vector<bool> enabled(Lists.size(), true);
-  if (!options.Sections.empty()) {
-    std::fill(enabled.begin(), enabled.end(), false);
-    for (const std::string& utf8 : options.Sections) {
-      const std::string name = cp1250::FromUtf8(utf8);
-      bool known = false;
-      for (size_t i = 0; i < Lists.size(); ++i) {
-        if (Lists[i].Name != name) continue;
-        enabled[i] = true;
-        known = true;
-      }
-      if (!known) throw ELookupError("no section named '" + utf8 + "' in " + listPath);
-    }
-  } else if (!options.AllSections && !folder.IniPath.empty()) {
-    const TSectionStates states(folder.IniPath);
-    for (size_t i = 0; i < Lists.size(); ++i) enabled[i] = states.Read(Lists[i].Name);
-  }
+  const TSectionChoice choice = ChooseSections(Lists, options, folder.IniPath, listPath);
+  const std::vector<bool>& enabled = choice.Enabled;
+  LeftOut = choice.LeftOut;
 
   // As the window does: big blocks go back to the system when freed, for a lower peak.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);

@@ -35,6 +35,9 @@ class TLookupGlossary {
   const SearchOptions& Options() const { return Options_; }
   // The Names of the sections in the master list, in list order (Windows-1250).
   const std::vector<std::string>& EnabledSections() const { return Enabled; }
+  // How many sections the settings file unticks, when the command line named none (see
+  // section_choice.h).
+  size_t LeftOutSections() const { return LeftOut; }
 
  private:
   TTLarray Lists;
@@ -42,4 +45,5 @@ class TLookupGlossary {
   TSearchIndex Index;
   SearchOptions Options_;
   std::vector<std::string> Enabled;
+  size_t LeftOut = 0;
 };

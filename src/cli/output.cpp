@@ -47,3 +47,5 @@ bool TOutput::Flush() {
   Buffer.clear();
   return !Failed();
 }
+
+bool TOutput::Terminal() const { return Fd >= 0 && isatty(Fd) == 1; }

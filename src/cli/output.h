@@ -30,6 +30,8 @@ class TOutput {
   // An errno other than EPIPE, or 0.
   int WriteError() const { return Closed() ? 0 : Error; }
   bool Failed() const { return Error != 0; }
+  // Writes to a terminal (never when collecting in memory).
+  bool Terminal() const;
   // What was put, when collecting in memory.
   const std::string& Text() const { return Buffer; }
 

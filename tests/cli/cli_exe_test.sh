@@ -80,5 +80,30 @@ got=$(HOME=$work/user XDG_DATA_HOME='' XDG_CONFIG_HOME='' env -u DISPLAY -u WAYL
 [ "$got" = "Meč" ] || fail "installed sample: '$got'"
 [ -e "$work/user" ] && fail "the lookup created the user's folders"
 
+# Sections that the settings untick: a note on a terminal's standard error, none in a pipe.
+printf 'Předměty a výbava\tPředměty\titems.txt\r\nKouzla a dovednosti\tKouzla\tspells.txt\r\n' |
+  iconv -f UTF-8 -t CP1250 >"$home/Texts/Files.list"
+printf 'Fireball\tOhnivá koule\r\n' | iconv -f UTF-8 -t CP1250 >"$home/Texts/spells.txt"
+printf '[Options]\r\nKouzla=0\r\n' >"$home/trelvana.ini"
+export TRELVANA_HOME=$home
+check 1 "" --answer fireball
+[ -s "$work/err" ] && fail "a note in a pipe: $(cat "$work/err")"
+check 0 "Ohnivá koule" --answer fireball --section "Kouzla a dovednosti"
+check 2 "" --find a --section Zbraně
+grep -qF "'Předměty' (Předměty a výbava), 'Kouzla' (Kouzla a dovednosti)" "$work/err" ||
+  fail "the valid sections are not listed: $(cat "$work/err")"
+if command -v script >/dev/null; then
+  for args in "--find fireball" "--answer sword"; do
+    got=$(script -qec "env -u DISPLAY -u WAYLAND_DISPLAY TRELVANA_HOME=$home $exe $args \
+      >/dev/null" /dev/null </dev/null | tr -d '\r')
+    [ "$got" = "trelvana: 1 of 2 sections are not searched, as the window's settings untick them;\
+ --all-sections searches every section, --section NAME the ones named" ] ||
+      fail "$args on a terminal noted '$got'"
+  done
+  got=$(script -qec "env -u DISPLAY TRELVANA_HOME=$home $exe --find fire --all-sections" \
+    /dev/null </dev/null | tr -d '\r')
+  [ "$got" = $'\tFireball\tOhnivá koule\tKouzla' ] || fail "--all-sections on a terminal: '$got'"
+fi
+
 [ $failed = 0 ] && echo "cli_exe_test: all checks passed"
 exit $failed

@@ -187,6 +187,12 @@ TEST(LookupMatchesTheWindow, FindAndAnswer) {
        "[Options]\nFullTextSearch=0\nKouzla=0\n",
        0},
       {{"--find", "sword", "--section", "Kouzla"}, "sword", "", "[Options]\nPředměty=0\n", 0},
+      // A Label names its section as its Name does.
+      {{"--find", "sword", "--section", "Předměty a výbava"},
+       "sword",
+       "",
+       "[Options]\nKouzla=0\n",
+       0},
       {{"--find", "sword", "--section", "Kouzla", "--section", "Předměty"},
        "sword",
        "[Options]\nKouzla=0\n",
@@ -297,6 +303,9 @@ TEST(LookupMatchesTheWindow, ErrorsAreTheWindowsBoxes) {
       RunCli({"--find", "a", "--section", "Kouzla", "--section", "Zbraně"}, fx.Folder, ini);
   EXPECT_EQ(unknown.Status, 2);
   EXPECT_NE(unknown.Err.find("'Zbraně'"), std::string::npos) << unknown.Err;
+  EXPECT_NE(unknown.Err.find("'Předměty' (Předměty a výbava), 'Kouzla' (Kouzla)\n"),
+            std::string::npos)
+      << unknown.Err;
   const TCliRun notUtf8 = RunCli({"--find", "\xff"}, fx.Folder, ini);
   EXPECT_EQ(notUtf8.Status, 2);
   EXPECT_NE(notUtf8.Err.find("UTF-8"), std::string::npos) << notUtf8.Err;
