@@ -12,6 +12,22 @@ std::string UsageLine() {
          "[--all-sections]";
 }
 
+namespace {
+
+// A folder's path without its final "/".
+std::string Trimmed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// "/usr/share/trelvana" of "/usr/share/trelvana/Texts/".
+std::string Parent(const std::string& path) {
+  const std::string trimmed = Trimmed(path);
+  return trimmed.substr(0, trimmed.rfind('/'));
+}
+
+}  // namespace
+
 std::string UsageText(const TProgramFolder& folder) {
   std::string text =
       UsageLine() +
@@ -33,7 +49,8 @@ std::string UsageText(const TProgramFolder& folder) {
       "                     search only that column (both when both are given)\n"
       "  --prefix, --contains\n"
       "                     the term begins with the query / holds each of its words\n"
-      "  --section NAME     only this section (repeatable); --all-sections: every section\n"
+      "  --section NAME     only this section, by its name or its label (repeatable);\n"
+      "                     --all-sections: every section, also those unticked in the window\n"
       "  --help, --version  print this text / the version\n"
       "Options given twice count as given last. Exit status: 0 found, 1 nothing found, 2 a bad\n"
       "command line or a glossary that cannot be loaded. Nothing is ever written.\n"
@@ -44,8 +61,13 @@ std::string UsageText(const TProgramFolder& folder) {
       "\n"
       "Folders:\n"
       "  portable   Texts/ and trelvana.ini beside the executable\n"
-      "  installed  glossary in $XDG_DATA_HOME/trelvana/Texts (~/.local/share/trelvana/Texts),\n"
-      "             copied from <prefix>/share/trelvana/Texts at the first start;\n"
+      "  installed  when no Texts/ is beside the executable and " +
+      Parent(folder.SampleTexts) +
+      " exists:\n"
+      "             glossary in $XDG_DATA_HOME/trelvana/Texts (~/.local/share/trelvana/Texts),\n"
+      "             where the first start copies " +
+      Trimmed(folder.SampleTexts) +
+      ";\n"
       "             settings in $XDG_CONFIG_HOME/trelvana/trelvana.ini\n"
       "             (~/.config/trelvana/trelvana.ini)\n"
       "\n"

@@ -212,6 +212,8 @@ TProgramFolder LocateProgramFolder(const TFolderEnvironment& env) {
   TProgramFolder folder;
   const fs::path exe(env.ExePath);
   const std::string exeFolder = WithoutTrailingSlash(exe.parent_path().string()) + "/";
+  const std::string share = exe.parent_path().parent_path().string() + "/share/trelvana";
+  folder.SampleTexts = share + "/Texts/";
 
   if (!env.TrelvanaHome.empty()) {
     std::string home = env.TrelvanaHome;
@@ -222,7 +224,6 @@ TProgramFolder LocateProgramFolder(const TFolderEnvironment& env) {
     return folder;
   }
 
-  const std::string share = exe.parent_path().parent_path().string() + "/share/trelvana";
   if (IsFolder(exeFolder + "Texts") || !IsFolder(share)) {
     folder.Mode = TFolderMode::Portable;
     folder.ProgramFolder = exeFolder;
@@ -231,7 +232,6 @@ TProgramFolder LocateProgramFolder(const TFolderEnvironment& env) {
   }
 
   folder.Mode = TFolderMode::Installed;
-  folder.SampleTexts = share + "/Texts/";
   const std::string data = XdgBase(env.XdgDataHome, env.Home, "/.local/share");
   const std::string config = XdgBase(env.XdgConfigHome, env.Home, "/.config");
   if (data.empty() || config.empty()) {

@@ -30,7 +30,9 @@ struct TProgramFolder {
   TFolderMode Mode = TFolderMode::Portable;
   std::string ProgramFolder;  // the folder whose Texts/ is the glossary, ends with "/"
   std::string IniPath;        // the settings file
-  std::string SampleTexts;    // installed only: the sample glossary to copy, ends with "/"
+  // The installed sample glossary beside the executable (../share/trelvana/Texts/), which only
+  // the installed layout copies or reads.
+  std::string SampleTexts;
   // Installed only: why no per-user folder can be named (no HOME); empty when it can.
   std::string Problem;
 };

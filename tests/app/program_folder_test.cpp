@@ -387,6 +387,13 @@ TEST(InfoOptions, NameTheVersionTheOptionsAndTheFolders) {
   EXPECT_NE(usage.find("  settings  " + (layout.Root / "home/.config/trelvana/trelvana.ini")),
             std::string::npos)
       << usage;
+  // The installed layout's folders with the real prefix around the executable.
+  EXPECT_NE(usage.find("and " + (layout.Root / "usr/share/trelvana") + " exists:\n"),
+            std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("copies " + (layout.Root / "usr/share/trelvana/Texts") + ";\n"),
+            std::string::npos)
+      << usage;
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ cp -r "$home/Texts" "$prefix/share/trelvana/Texts"
 got=$(HOME=$work/user XDG_DATA_HOME='' XDG_CONFIG_HOME='' env -u DISPLAY -u WAYLAND_DISPLAY \
   "$prefix/bin/trelvana" --answer sword)
 [ "$got" = "Meč" ] || fail "installed sample: '$got'"
+# --help names the sample this executable's first start would copy, with its real prefix.
+got=$(env -u DISPLAY "$prefix/bin/trelvana" --help)
+grep -qF "where the first start copies $prefix/share/trelvana/Texts;" <<<"$got" ||
+  fail "--help does not name the installed sample: $got"
+grep -q '<prefix>' <<<"$got" && fail "--help still prints <prefix>"
 [ -e "$work/user" ] && fail "the lookup created the user's folders"
 
 # Sections that the settings untick: a note on a terminal's standard error, none in a pipe.
