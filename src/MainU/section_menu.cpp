@@ -1,6 +1,6 @@
 // The result grid's context menu (right click, the menu key, Shift+F10): opens the current
 // row's section file with the desktop's program for it, so a wrong term is one click from its
-// fix; the reload then brings the fix in.
+// fix (the reload then brings the fix in), and the guide (help.cpp).
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +19,10 @@ void TMF::BuildGridMenu() {
   connect(GridOpenSection, &QAction::triggered, this,
           [this] { RunAsHandler(&TMF::GridOpenSectionClick); });
   SectionFileOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  GridMenu->addSeparator();
+  GridHelp = GridMenu->addAction(QStringLiteral("Nápověda (F1)"));
+  GridHelp->setObjectName(QStringLiteral("GridHelp"));
+  connect(GridHelp, &QAction::triggered, this, [this] { RunAsHandler(&TMF::HelpClick); });
   TheList->setContextMenuPolicy(Qt::CustomContextMenu);
   // A scroll area gives the position in its viewport's coordinates.
   connect(TheList, &QWidget::customContextMenuRequested, this,

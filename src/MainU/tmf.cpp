@@ -39,6 +39,7 @@ TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath,
   BuildAboutPanel();
   BuildSearchRow();
   BuildGridMenu();
+  BuildHelpKey();
   SetTabOrder();
   FormCreate();
   WMCreate();

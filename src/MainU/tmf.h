@@ -99,6 +99,7 @@ class TMF : public QWidget, public TClipboardViewer {
   // The grid's context menu (section_menu.cpp).
   QMenu* GridMenu = nullptr;
   QAction* GridOpenSection = nullptr;
+  QAction* GridHelp = nullptr;
   // Opens a section's file with the desktop's program for it (QDesktopServices::openUrl);
   // tests put a scripted one in its place.
   std::function<bool(const QUrl&)> SectionFileOpener;
@@ -146,6 +147,10 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // The grid's context menu: opens the current row's section file.
   void GridOpenSectionClick();
+  // F1 and the grid menu's "Nápověda (F1)" (help.cpp): opens the first of the services'
+  // GuideFiles that exists; a box says where the guide would be when none does, or where it is
+  // when no program opens it.
+  void HelpClick();
 
   // Settings panel (settings_panel.cpp).
   // Shows the panel in place of the grid and fixes the window's size; a window smaller than
@@ -269,6 +274,7 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Grid menu steps.
   void BuildGridMenu();
+  void BuildHelpKey();
   void ShowGridMenu(const QPoint& globalPos);
   bool GridMenuKey(QKeyEvent* event);
 

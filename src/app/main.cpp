@@ -6,6 +6,8 @@
 #include <QApplication>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   const std::unique_ptr<TClipboardText> clipboard = MakeClipboardService(platform);
   TClipboardViewerChain chain(*clipboard);
   TQtAppServices services(*clipboard, chain);
+  std::vector<QString> guide;
+  for (const std::string& file : GuideFiles(env.ExePath))
+    guide.push_back(QString::fromStdString(file));
+  services.SetGuideFiles(std::move(guide));
   ConnectClipboardNotices(platform, *clipboard, services);
 
   const TPreparedFolder prepared = PrepareProgramFolder(folder);

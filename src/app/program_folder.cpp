@@ -172,6 +172,12 @@ int CopySampleGlossary(const std::string& sample, const std::string& texts) {
   return HasFilesList(texts) ? 0 : CopyTree(from, texts, true);
 }
 
+std::vector<std::string> GuideFiles(const std::string& exePath) {
+  const fs::path folder = fs::path(exePath).parent_path();
+  return {(folder / "doc/navod.html").string(),
+          (folder.parent_path() / "share/doc/trelvana/navod.html").string()};
+}
+
 std::string FolderErrorReason(int errorNumber) {
   switch (errorNumber) {
     case ENOENT:

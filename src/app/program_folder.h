@@ -76,5 +76,10 @@ TPreparedFolder PrepareProgramFolder(const TProgramFolder& folder);
 // no user folder at all), where the installed sample glossary is read in place. Creates nothing.
 TProgramFolder LookupProgramFolder(const TProgramFolder& folder);
 
+// Where the guide for translators (navod.html) may be for the executable at `exePath`, best
+// first: the build's, doc/ beside the executable, and the installed one,
+// ../share/doc/trelvana/ beside its folder. Looks at nothing.
+std::vector<std::string> GuideFiles(const std::string& exePath);
+
 // The Czech reason for a failed file-system call with `errorNumber`.
 std::string FolderErrorReason(int errorNumber);

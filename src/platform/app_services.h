@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 class TClipboardText;
 class TClipboardViewerChain;
@@ -44,6 +45,15 @@ class TAppServices {
   // Whether the platform lets a program place its windows and read where they are (Wayland
   // does not).
   virtual bool CanPlaceWindows() const { return true; }
+
+  // Where the guide's HTML may be, best first (the program entry names them).
+  virtual std::vector<QString> GuideFiles() const { return {}; }
+  // Opens the local file `path` with the desktop's program for it (for the guide, the user's
+  // browser); false when no program took it.
+  virtual bool OpenFile(const QString& path) {
+    static_cast<void>(path);
+    return false;
+  }
 };
 
 // Runs one event handler: an error it raises ends it and is shown in the error box, and the

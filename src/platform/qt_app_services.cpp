@@ -1,9 +1,11 @@
 #include "platform/qt_app_services.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 #include "platform/own_edit_copies.h"
 #include "platform_core/error_text.h"
@@ -49,4 +51,8 @@ void TQtAppServices::Terminate() { QCoreApplication::exit(0); }
 
 bool TQtAppServices::CanPlaceWindows() const {
   return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+bool TQtAppServices::OpenFile(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -22,8 +22,13 @@ class TQtAppServices final : public TAppServices {
   TClipboardViewerChain& ViewerChain() override { return Chain; }
   // False on Qt's Wayland platform.
   bool CanPlaceWindows() const override;
+  std::vector<QString> GuideFiles() const override { return Guide; }
+  void SetGuideFiles(std::vector<QString> files) { Guide = std::move(files); }
+  // QDesktopServices::openUrl (xdg-open, or the desktop's own opener).
+  bool OpenFile(const QString& path) override;
 
  private:
+  std::vector<QString> Guide;
   TClipboardText& ClipboardText;
   TClipboardViewerChain& Chain;
 };

@@ -808,6 +808,22 @@ case_wm_bounds() {
   close_app
 }
 
+# F1 opens the guide built beside the executable with the desktop's opener (xdg-open here).
+case_help_key() {
+  mkdir -p "$prog/doc" "$work/bin"
+  printf '<html></html>\n' >"$prog/doc/navod.html"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  PATH="$work/bin:$PATH"
+  start_at_100 || return
+  keys F1
+  retry 250 test -s "$work/opened" || fail "F1 opened nothing"
+  [ "$(cat "$work/opened")" = "file://$prog/doc/navod.html" ] ||
+    fail "F1 opened '$(cat "$work/opened")', not the guide beside the executable"
+  expect_no_error_box
+  close_app
+}
+
 # Screenshots of the window after start-up and with the settings panel open.
 case_screenshots() {
   start_at_100 "Restore/SearchedWord=potion" || return

@@ -102,8 +102,16 @@ class TScriptedServices final : public TAppServices {
   TClipboardText& Clipboard() override { return Board; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
   bool CanPlaceWindows() const override { return PlacesWindows; }
+  std::vector<QString> GuideFiles() const override { return Guide; }
+  bool OpenFile(const QString& path) override {
+    Opened.push_back(path);
+    return OpenWorks;
+  }
 
   bool PlacesWindows = true;        // false: windows are placed as on Wayland
+  std::vector<QString> Guide;       // the guide's places, best first
+  std::vector<QString> Opened;      // every file that OpenFile was asked to open
+  bool OpenWorks = true;            // false: no program takes the file
   std::vector<TMsgResult> Answers;  // for Yes/No boxes, in order
   std::vector<TBoxCall> Boxes;
   std::vector<QString> Errors;  // as the error box shows them
