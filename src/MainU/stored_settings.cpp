@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -13,9 +14,44 @@
 #include "MainU/window_settings.h"
 #include "platform/app_services.h"
 
+namespace {
+
+// Room for a frame that the compositor draws around the window, which Qt cannot know (a server-
+// side title bar and borders: sway's are 25 and 2 pixels, KWin's about 30 and 4). As much below
+// as above: sway centres a window without its title bar.
+constexpr QMargins kServerFrameRoom{8, 32, 8, 32};
+
+}  // namespace
+
 void TMF::ApplySettings() {
   TWindowSettings controls(*this);
   ApplyStoredSettings(IniPath, controls);
+  FitStoredSize();
+}
+
+void TMF::FitStoredSize() {
+  // X11 keeps the stored bounds exactly; they are applied at the end of start-up.
+  if (Services.CanPlaceWindows()) return;
+  // The compositor places a window at the size it has when first shown: a size applied later
+  // grows it past the screen's edge. So it gets the stored size now, no larger than the
+  // screen's free area.
+  const QRect area = screen()->availableGeometry();
+  const QMargins room = FrameMargins().isNull() ? kServerFrameRoom : QMargins();
+  TRect fitted = RestoreBounds;
+  fitted.Right = fitted.Left + std::min(RestoreBounds.Right - RestoreBounds.Left,
+                                        std::max(1, area.width() - room.left() - room.right()));
+  fitted.Bottom = fitted.Top + std::min(RestoreBounds.Bottom - RestoreBounds.Top,
+                                        std::max(1, area.height() - room.top() - room.bottom()));
+  if (fitted != RestoreBounds) {
+    UnfittedBounds = RestoreBounds;
+    FittedBounds = fitted;
+    RestoreBounds = fitted;
+  }
+  if (!isMaximized()) SetFrameBounds(RestoreBounds);
+}
+
+TRect TMF::BoundsToStore(const TRect& bounds) const {
+  return UnfittedBounds && bounds == FittedBounds ? *UnfittedBounds : bounds;
 }
 
 void TMF::FormClose() {
@@ -34,7 +70,8 @@ bool TMF::CloseUnattended() {
 void TMF::CommitData() {
   TStoredSettings settings = SettingsToSave(false);
   // A close would apply the panel first, which returns the window to these bounds.
-  if (!SetP->isHidden() && !settings.Maximized) settings.RestoreBounds = RestoreBounds;
+  if (!SetP->isHidden() && !settings.Maximized)
+    settings.RestoreBounds = BoundsToStore(RestoreBounds);
   SaveSettings(IniPath, settings);
 }
 
@@ -53,8 +90,8 @@ TStoredSettings TMF::SettingsToSave(bool restoreMaximized) {
   settings.Maximized = isMaximized();
   // A maximised frame has other margins: the normal bounds are read from the restored window
   // (the session's save request keeps the window as it is, and takes them as they stand).
-  settings.RestoreBounds =
-      settings.Maximized && restoreMaximized ? RestoreToNormal() : NormalFrameBounds();
+  settings.RestoreBounds = BoundsToStore(
+      settings.Maximized && restoreMaximized ? RestoreToNormal() : NormalFrameBounds());
   settings.OrigWidth = TheList->columnWidth(0);
   settings.TranWidth = TheList->columnWidth(1);
   settings.SectWidth = TheList->columnWidth(2);

@@ -284,6 +284,12 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Applies the stored settings to the controls (a step of FormCreate).
   void ApplySettings();
+  // Where windows cannot be placed (Wayland): gives the window its stored size before it is
+  // first shown, fitted into the screen's free area.
+  void FitStoredSize();
+  // The stored bounds as read while the window keeps the size they were fitted to, else
+  // `bounds`: a size that was only fitted to this screen is saved as it was read.
+  TRect BoundsToStore(const TRect& bounds) const;
   // The settings to save, taken from the controls; returns a maximised window to its normal
   // state when `restoreMaximized`.
   TStoredSettings SettingsToSave(bool restoreMaximized = true);
@@ -309,6 +315,9 @@ class TMF : public QWidget, public TClipboardViewer {
   void SettleBounds();
   // The position last given to SetFrameBounds, where windows cannot be placed.
   QPoint PlacedAt;
+  // The stored bounds as read, and those FitStoredSize fitted them to (none: not fitted).
+  std::optional<TRect> UnfittedBounds;
+  TRect FittedBounds;
   bool AboutPainted = false;
   int TicksBeforePaint = 0;
   // FormClose has run (once per window: a second close event does not save again).

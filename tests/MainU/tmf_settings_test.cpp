@@ -3,10 +3,12 @@
 // stores (with the panel shown, maximised, or when the file can't be written).
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -49,6 +51,7 @@ class TmfSettingsTest : public TWindowTest {
   void enterOnFocusedButtons();
   void unplacedWindowKeepsStoredPosition_data();
   void unplacedWindowKeepsStoredPosition();
+  void unplacedWindowFitsTheScreen();
 };
 
 void TmfSettingsTest::init() { StartGlossaryWindow(); }
@@ -307,6 +310,39 @@ void TmfSettingsTest::unplacedWindowKeepsStoredPosition() {
   }
   QVERIFY(Window->close());
   QCOMPARE(StoredBounds(Folder->IniPath()), saved);
+}
+
+// Where windows cannot be placed, the stored size is given before the first show, fitted into
+// the screen's free area; the size read is saved again while the window keeps the fitted one.
+// Placed windows (X11) keep the stored bounds exactly.
+void TmfSettingsTest::unplacedWindowFitsTheScreen() {
+  Window.reset();
+  Folder->Write("trelvana.ini", "[Restore]\r\nLeft=40\r\nTop=30\r\nWidth=3000\r\nHeight=2000\r\n");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  Services->PlacesWindows = false;
+  Window = std::make_unique<TMF>(Folder->Path(), *Services);
+  const QSize before = Window->frameGeometry().size();
+  QVERIFY2(before.width() <= area.width() && before.height() <= area.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(before.width()).arg(before.height())));
+  QVERIFY(before.width() > area.width() / 2 && before.height() > area.height() / 2);
+  QVERIFY(RunStartUp(*Window, *Services));
+  QCOMPARE(Window->frameGeometry().size(), before);
+  // Closed at the fitted size: the file keeps what it held.
+  QVERIFY(Window->close());
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(40, 30, 3000, 2000));
+
+  // Resized by the user: the new size is saved.
+  Window = StartWindow(*Folder, *Services);
+  Window->resize(QSize(500, 400) - (Window->frameGeometry().size() - Window->size()));
+  QTRY_COMPARE(Window->frameGeometry().size(), QSize(500, 400));
+  QVERIFY(Window->close());
+  QCOMPARE(StoredBounds(Folder->IniPath()), Bounds(40, 30, 500, 400));
+
+  // Placed windows get the stored bounds as they are.
+  Folder->Write("trelvana.ini", "[Restore]\r\nLeft=40\r\nTop=30\r\nWidth=3000\r\nHeight=2000\r\n");
+  Services->PlacesWindows = true;
+  Window = StartWindow(*Folder, *Services);
+  QCOMPARE(Window->FrameBounds(), Bounds(40, 30, 3000, 2000));
 }
 
 QTEST_MAIN(TmfSettingsTest)

@@ -265,3 +265,43 @@ case_no_display() {
   grep -q "potřebuje grafické prostředí" "$work/app.log" || fail "no Czech message"
   [ "$(wc -l <"$work/app.log")" -eq 2 ] || fail "more than the message on standard error"
 }
+
+# The window's frame on the output, as sway draws it: "left top right bottom" with its title
+# bar, then "width height" of its content.
+sway_frame() {
+  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        if child.get("name") == "Trelvana":
+            r, d, w = child["rect"], child["deco_rect"], child["window_rect"]
+            top = r["y"] - d["height"] if d["height"] else r["y"]
+            print(r["x"], top, r["x"] + r["width"], r["y"] + r["height"], w["width"], w["height"])
+        walk(child)
+walk(json.load(sys.stdin))' | head -n1
+}
+
+# A stored size larger than the output: the window comes up inside the output, title bar and
+# all, and the size is stored again as it was read.
+case_window_fits() {
+  write_settings "[Restore]" "Left=40" "Top=30" "Width=3000" "Height=2000"
+  start_app
+  retry 250 grep -q '^clipboard:' "$work/app.log" || { fail "the program did not start"; return; }
+  # The end of start-up enables the window; the frame must not change from its first show on.
+  local first now
+  has_frame() { [ -n "$(sway_frame)" ]; }
+  retry 250 has_frame || { fail "no window"; return; }
+  first=$(sway_frame)
+  sleep 1
+  now=$(sway_frame)
+  [ "$now" = "$first" ] || fail "the window changed from '$first' to '$now' after its first show"
+  # shellcheck disable=SC2086 # six numbers
+  set -- $now
+  { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ "$3" -le 1280 ] && [ "$4" -le 720 ]; } ||
+    fail "the window's frame $1,$2 - $3,$4 is not inside the output's 1280 x 720"
+  { [ "$5" -ge 1200 ] && [ "$6" -ge 600 ]; } || fail "the window is $5 x $6, not near the output's size"
+  expect_no_error_box
+  close_app || return
+  [ "$(stored Restore/Width) $(stored Restore/Height)" = "3000 2000" ] ||
+    fail "stored $(stored Restore/Width) x $(stored Restore/Height), not the 3000 x 2000 read"
+}
