@@ -11,7 +11,7 @@
 # its window, and the settings file that closing the window writes.
 #
 # Environment: TRELVANA_EXE, X_HELPER, WL_HELPER, SAMPLE_TEXTS (data/Texts), SHOTS (screenshot
-# folder), GENERATOR (bench/generate_glossary, for the case "latency_1m").
+# folder), GUIDE_SHOTS (the guide's pictures, for the case "screenshots"), GENERATOR (bench/generate_glossary, for the case "latency_1m").
 set -uo pipefail
 
 case_name=${1:?usage: desktop_test.sh CASE [x11|sway|weston|none]}
@@ -824,21 +824,41 @@ case_help_key() {
   close_app
 }
 
-# Screenshots of the window after start-up and with the settings panel open.
+# Puts file $1 into folder $2 as $3 through a temporary file: another run of a case may be
+# writing the same picture.
+put_shot() {
+  { mkdir -p "$2" && cp "$1" "$2/.$3.$$" && mv -f "$2/.$3.$$" "$2/$3"; } ||
+    fail "could not save $2/$3"
+}
+
+# Saves the window as $SHOTS/$1 and, for the guide, as $GUIDE_SHOTS/$2 when that is set.
+shoot() {
+  "$X_HELPER" shot Trelvana "$work/$1" || { fail "no screenshot $1"; return 1; }
+  put_shot "$work/$1" "$SHOTS" "$1"
+  [ -z "${GUIDE_SHOTS:-}" ] || put_shot "$work/$1" "$GUIDE_SHOTS" "$2"
+}
+
+# Screenshots of the window after start-up, after a search with exact matches and with the
+# settings panel open; the guide shows them.
 case_screenshots() {
   start_at_100 "Restore/SearchedWord=potion" || return
   mkdir -p "$SHOTS"
   sleep 0.3
-  "$X_HELPER" shot Trelvana "$SHOTS/main.png" || fail "no screenshot of the main window"
+  shoot main.png hlavni-okno.png
+  # Typed and searched with Enter: "sword" has three exact matches in the sample.
+  keys ctrl+a s w o r d Return
+  sleep 0.5
+  shoot search.png hledani.png
   # "Nastavení" keeps its distance to the right edge: 7 pixels at the design width of 347.
   local width
   width=$(main_window | cut -d' ' -f4)
   click $((width - 7 - 31)) 15
   sleep 0.5
-  "$X_HELPER" shot Trelvana "$SHOTS/settings.png" || fail "no screenshot of the settings panel"
-  echo "screenshots: $SHOTS/main.png $SHOTS/settings.png"
+  shoot settings.png nastaveni.png
+  echo "screenshots: $SHOTS/main.png $SHOTS/search.png $SHOTS/settings.png"
   expect_no_error_box
   close_app
+  expect_stored Restore/SearchedWord sword
 }
 
 # From another program's copy to the translation on the clipboard, with 1,000,000 entries.

@@ -9,13 +9,15 @@
 # answers a term copied by xclip, closing writes the settings under XDG_CONFIG_HOME, and a
 # second start reads them back.
 #
+# The package holds the guide with its pictures, and every file the manual page names.
+#
 # Environment: X_HELPER (tests/desktop/x_helper; default build/tests/desktop/x_helper),
 # SHOTS (folder for a screenshot of the first start's box; optional).
 set -uo pipefail
 
 deb=${1:?usage: package_test.sh DEB}
 x_helper=${X_HELPER:-$(dirname "$0")/../../build/tests/desktop/x_helper}
-for tool in desktop-file-validate appstreamcli lintian dpkg-deb Xvfb xclip xprop; do
+for tool in desktop-file-validate appstreamcli lintian dpkg-deb Xvfb xclip xprop xdotool; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
 done
 [ -x "$x_helper" ] || { echo "FAIL: no x_helper at $x_helper"; exit 1; }
@@ -63,6 +65,23 @@ for file in usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/man/man1/tre
   usr/share/trelvana/Texts/Files.list usr/share/doc/trelvana/copyright; do
   [ -f "$root/$file" ] || fail "the package has no $file"
 done
+# The guide, with every picture it shows (screenshots of the real window); the manual page names
+# only files that the package holds.
+guide="$root/usr/share/doc/trelvana/navod.html"
+if [ -f "$guide" ]; then
+  pictures=$(grep -o '<img [^>]*src="[^"]*"' "$guide" | sed 's/.*src="\([^"]*\)"/\1/')
+  [ "$(wc -w <<<"$pictures")" -ge 3 ] || fail "the guide shows fewer than 3 pictures"
+  for picture in $pictures; do
+    file -b "$root/usr/share/doc/trelvana/$picture" | grep -q '^PNG image data' ||
+      fail "the guide's picture $picture is not in the package"
+  done
+else
+  fail "the package has no guide at usr/share/doc/trelvana/navod.html"
+fi
+for file in $(zcat "$root/usr/share/man/man1/trelvana.1.gz" | grep -o '/usr/[^ )]*[^ ).,]'); do
+  [ -e "$root$file" ] || fail "the manual page names $file, which the package does not hold"
+done
+
 for size in 48 128 256; do
   file -b "$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png" |
     grep -q "PNG image data, $size x $size" || fail "no $size x $size PNG icon"
@@ -117,10 +136,13 @@ windows() { "$x_helper" find Trelvana | wc -l; }
 
 start_x
 # Only what a desktop session would give the program.
-user_env=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb HOME="$work/home"
+user_env=(env -i PATH="$work/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb HOME="$work/home"
   XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$work/runtime")
-mkdir -p "$work/home" "$work/runtime"
+mkdir -p "$work/home" "$work/runtime" "$work/bin"
 chmod 700 "$work/runtime"
+# The desktop's opener, standing in for the browser: it notes what it was asked to open.
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
 
 [ "$("${user_env[@]}" "$exe" --help | grep -c "$data/trelvana/Texts/\|$ini")" -eq 2 ] ||
   fail "trelvana --help does not name this run's folders"
@@ -156,6 +178,16 @@ fi
 printf 'Horse' | xclip -selection clipboard -i
 wait_clipboard "Kůň" 10
 [ "$(windows)" -eq 1 ] || fail "$(windows) windows titled Trelvana (an error box?)"
+# F1 opens the installed guide.
+if [ -n "$main" ]; then
+  xdotool windowfocus --sync "$main" key F1
+  for _ in $(seq 100); do
+    [ -s "$work/opened" ] && break
+    sleep 0.05
+  done
+  [ "$(cat "$work/opened" 2>/dev/null)" = "file://$guide" ] ||
+    fail "F1 opened '$(cat "$work/opened" 2>/dev/null)', not the installed guide $guide"
+fi
 close_app
 [ -f "$ini" ] || fail "closing wrote no settings file at $ini"
 grep -q '^SearchedWord=horse' "$ini" || fail "the settings file does not hold the query"
