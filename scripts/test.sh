@@ -63,7 +63,8 @@ cat "$clang_out"
 rm -f "$asan_out" "$fuzz_out" "$package_out" "$clang_out"
 
 echo "== Shell scripts (shellcheck)"
-shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh tests/cli/*.sh bench/*.sh &&
+shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh tests/cli/*.sh tests/app/*.sh \
+  bench/*.sh &&
   echo "The scripts pass shellcheck." || status=1
 
 echo "== Format check"
