@@ -106,6 +106,14 @@ void AnswerLine(const TLookupGlossary& glossary, std::string line, size_t number
   }
 }
 
+// A person at a terminal learns why a term may be missing; scripts see nothing new.
+void NoteLeftOut(const TLookupGlossary& glossary, TOutput& err) {
+  const size_t leftOut = glossary.LeftOutSections();
+  if (leftOut == 0 || !err.Terminal()) return;
+  err.Put(LeftOutNote(leftOut, glossary.EnabledSections().size() + leftOut));
+  err.Flush();
+}
+
 // The status after the output: a write error is told, a closed pipe ends quietly.
 int Finish(TOutput& out, TOutput& err, int status) {
   out.Flush();
@@ -135,12 +143,7 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
     PutError(err, e.what());
     return 2;
   }
-  // A person at a terminal learns why a term may be missing; scripts see nothing new.
-  if (options.Mode != TCliMode::Stdin && glossary->LeftOutSections() > 0 && err.Terminal()) {
-    err.Put(LeftOutNote(glossary->LeftOutSections(),
-                        glossary->EnabledSections().size() + glossary->LeftOutSections()));
-    err.Flush();
-  }
+  if (options.Mode != TCliMode::Stdin) NoteLeftOut(*glossary, err);
 
   if (options.Mode == TCliMode::Answer) {
     // The clipboard link puts back the last exact match's translation.
