@@ -126,7 +126,7 @@ int CopyTree(const std::string& from, const std::string& to, bool top) {
   bool haveList = false;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const std::string target = to + "/" + name;
+    const std::string target = (fs::path(to) / name).string();
     int error = 0;
     if (it->is_directory(ec)) {
       error = MakeFolder(target);
@@ -139,7 +139,9 @@ int CopyTree(const std::string& from, const std::string& to, bool top) {
     if (error) return error;
   }
   if (ec) return ec.value();
-  return haveList ? CopyFileNoReplace(from + "/" + kFilesList, to + "/" + kFilesList) : 0;
+  if (!haveList) return 0;
+  return CopyFileNoReplace((fs::path(from) / kFilesList).string(),
+                           (fs::path(to) / kFilesList).string());
 }
 
 // Copies the sample glossary into a new folder beside `texts` and renames it into place, so a
