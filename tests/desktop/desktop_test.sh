@@ -11,7 +11,8 @@
 # its window, and the settings file that closing the window writes.
 #
 # Environment: TRELVANA_EXE, X_HELPER, WL_HELPER, SAMPLE_TEXTS (data/Texts), SHOTS (screenshot
-# folder), GUIDE_SHOTS (the guide's pictures, for the case "screenshots"), GENERATOR (bench/generate_glossary, for the case "latency_1m").
+# folder), GUIDE_SHOTS (the guide's pictures, for the case "screenshots"), GENERATOR
+# (bench/generate_glossary, for the case "latency_1m").
 set -uo pipefail
 
 case_name=${1:?usage: desktop_test.sh CASE [x11|sway|weston|none]}
