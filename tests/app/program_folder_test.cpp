@@ -134,8 +134,10 @@ TEST(PrepareProgramFolder, FirstStartCopiesTheSampleOnce) {
   // Nothing but the glossary is left beside it.
   EXPECT_EQ(fs::directory_iterator(layout.Root / "home/.local/share/trelvana")->path(), texts);
 
-  // The user's own changes stay; no box at the next start.
+  // The user's own changes stay, also over a reinstalled, changed sample; no box at the next
+  // start.
   WriteBytes(texts + "/a.txt", "Horse\tOř\r\n");
+  WriteBytes(layout.Root / "usr/share/trelvana/Texts/a.txt", "Horse\tKobyla\r\n");
   const TPreparedFolder second = PrepareProgramFolder(folder);
   EXPECT_TRUE(second.CanStart);
   EXPECT_TRUE(second.Notices.empty());
