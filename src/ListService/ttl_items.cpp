@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "ListService/ttl_types.h"
+#include "platform_core/line_rules.h"
 
 namespace {
 
-// The place of `c` in [p, end), or end.
-const char* Find(const char* p, const char* end, char c) {
-  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
-  return at ? static_cast<const char*>(at) : end;
-}
+using line_rules::Find;
 
 [[noreturn]] void TooLarge() { throw std::length_error("section text larger than 4 GiB"); }
 
@@ -218,22 +215,20 @@ void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
   Text = std::move(bytes);
   if (Text.size() < size + Padding) Text.resize(size + Padding);
   char* const base = Text.data();
-  const char* end = Find(base, base + size, 26);  // the first byte 26 ends the data
+  const char* end = line_rules::DataEnd(base, base + size);
   const char* p = base;
   char* w = base;
   while (p < end) {
     const char* lf = Find(p, end, '\n');
     // The line without its CRs, moved down to w; only CRs are dropped, so w never passes p.
     char* const lineStart = w;
-    for (const char* q = p; q < lf;) {
-      const char* cr = Find(q, lf, '\r');
-      const size_t n = static_cast<size_t>(cr - q);
-      if (w != q) std::memmove(w, q, n);
+    line_rules::ForEachPieceWithoutCr(p, lf, [&w](const char* from, const char* to) {
+      const size_t n = static_cast<size_t>(to - from);
+      if (w != from) std::memmove(w, from, n);
       w += n;
-      q = cr < lf ? cr + 1 : lf;
-    }
+    });
     p = lf < end ? lf + 1 : end;
-    if (w == lineStart || *lineStart == '/') {
+    if (!line_rules::MakesEntry({lineStart, static_cast<size_t>(w - lineStart)})) {
       w = lineStart;  // an empty line or a comment
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform_core/cp1250.h"
+#include "platform_core/line_rules.h"
 
 namespace unicode_text {
 namespace {
@@ -130,7 +131,7 @@ char* Utf8ToCp1250(const char* p, const char* end, char* out, size_t& replaced) 
 
 namespace {
 
-constexpr char kEndOfData = 26;
+constexpr char kEndOfData = line_rules::EndOfData;
 
 }  // namespace
 
@@ -324,7 +325,8 @@ size_t unicode_text::DecodeWholeFile(std::string& text, size_t& size, size_t roo
     return decoder.Replaced();
   }
   const size_t mark = MarkSize(found);
-  const size_t dataEnd = std::min(all.find('\x1a'), size);
+  const size_t dataEnd =
+      static_cast<size_t>(line_rules::DataEnd(all.data(), all.data() + size) - all.data());
   // Nearly every Windows-1250 file shows itself at its first byte above 127.
   size_t high = mark;
   while (high < dataEnd && static_cast<unsigned char>(all[high]) < 0x80) ++high;
