@@ -397,8 +397,8 @@ void TMF::ApplyReload() {
       ShowEmptyRow();
     } else {
       Model->ShowFound(std::move(result.Found));
-      MakeCurrent(result.Exact.empty() ? RowOf(Model->Found(), currentPos)
-                                       : static_cast<int>(result.Exact.back()));
+      const std::optional<uint32_t> answer = AnswerPosition(result);
+      MakeCurrent(answer ? static_cast<int>(*answer) : RowOf(Model->Found(), currentPos));
     }
   } else if (!emptyRow) {
     // The box was edited since: no search; the rows shown stay, as far as they still exist.
