@@ -37,6 +37,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QStyle;
 class QTableView;
 class QTimer;
 class QUrl;
@@ -228,6 +229,10 @@ class TMF : public QWidget, public TClipboardViewer {
   void BuildWindow();
   void BuildResultGrid();
   void BuildSettingsPanel();
+  // The settings panel's groups: search options, sections, clipboard link.
+  void BuildSearchGroups(QStyle* groupStyle);
+  void BuildSectionGroup(QStyle* groupStyle);
+  void BuildClipboardGroup(QStyle* groupStyle);
   void BuildAboutPanel();
   void BuildSearchRow();
   void SetTabOrder();
