@@ -46,6 +46,8 @@ class TAppServices;
 class TFoundModel;
 class TImage;
 struct TReloadState;
+struct TReloadSwap;
+struct TShownEntries;
 
 // The main window's outer size as designed.
 inline constexpr int kDesignWidth = 355;
@@ -270,6 +272,10 @@ class TMF : public QWidget, public TClipboardViewer {
   void StartReload(const std::vector<std::string>& paths);
   void TakeSections();
   void ApplyReload();
+  TShownEntries ShownEntries() const;
+  void MoveInSections(TReloadSwap& swap);
+  TMaster SwapMaster(TReloadSwap& swap);
+  void ShowReloaded(const TShownEntries& shown, const TReloadSwap& swap);
   void AddSectionItem(const TTLlist& section, bool checked);
 
   // Grid menu steps.
