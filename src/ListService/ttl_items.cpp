@@ -136,7 +136,6 @@ struct TTLitems::TBuckets {
   std::vector<size_t> Fill;  // each bucket's size, then the bytes dealt to it so far
   std::vector<std::unique_ptr<char[]>> Data;
   size_t Bytes = 0;  // of the new text
-  size_t Of(uint32_t k) const { return k / Span; }
 };
 
 void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
@@ -159,11 +158,15 @@ TTLitems::TBuckets TTLitems::PlanBuckets(const std::vector<uint32_t>& rank, size
   const size_t count = std::clamp<size_t>(End / kBucketBytes, 1, std::max<size_t>(kept, 1));
   buckets.Span = std::max<size_t>((kept + count - 1) / count, 1);
   buckets.Fill.assign(count, 0);
+  size_t* const fill = buckets.Fill.data();  // locals: the sums could alias them otherwise
+  const size_t span = buckets.Span;
+  size_t bytes = 0;
   for (size_t i = 0; i < rank.size(); ++i) {
     if (rank[i] == Dropped) continue;
-    buckets.Fill[buckets.Of(rank[i])] += sizeof(uint32_t) + LineBytes(i);
-    buckets.Bytes += LineBytes(i);
+    fill[rank[i] / span] += sizeof(uint32_t) + LineBytes(i);
+    bytes += LineBytes(i);
   }
+  buckets.Bytes = bytes;
   buckets.Data.resize(count);
   for (size_t b = 0; b < count; ++b) {
     buckets.Data[b] = std::make_unique_for_overwrite<char[]>(buckets.Fill[b]);
@@ -176,8 +179,12 @@ void TTLitems::DealToBuckets(std::vector<uint32_t> rank, TBuckets& buckets,
                              std::vector<TRecord>& records) {
   std::vector<TLong> longTerms;
   longTerms.reserve(Long.size());
-  // Nothing can fail from here on until the new text is allocated.
+  // Nothing can fail from here on until the new text is allocated. The buckets' figures are
+  // held in locals: the byte copies below could alias them otherwise.
   char* const old = Text.data();
+  const size_t span = buckets.Span;
+  size_t* const fill = buckets.Fill.data();
+  const std::unique_ptr<char[]>* const data = buckets.Data.data();
   size_t released = 0;
   for (size_t i = 0; i < rank.size(); ++i) {
     if (LineStart(i) - released >= kReleaseBytes) {
@@ -186,16 +193,16 @@ void TTLitems::DealToBuckets(std::vector<uint32_t> rank, TBuckets& buckets,
     }
     const uint32_t k = rank[i];
     if (k == Dropped) continue;
-    const size_t b = buckets.Of(k);
+    const size_t b = k / span;
     const uint32_t length = static_cast<uint32_t>(LineBytes(i));
-    char* const at = buckets.Data[b].get() + buckets.Fill[b];
+    char* const at = data[b].get() + fill[b];
     std::memcpy(at, &length, sizeof length);
     std::memcpy(at + sizeof length, old + LineStart(i), length);
-    records[k] = {static_cast<uint32_t>(buckets.Fill[b]), Records[i].OrigLen, Records[i].TranLen};
+    records[k] = {static_cast<uint32_t>(fill[b]), Records[i].OrigLen, Records[i].TranLen};
     if (Records[i].OrigLen == kLongTerm || Records[i].TranLen == kLongTerm)
       longTerms.push_back(
           {k, static_cast<uint32_t>(OrigLen(i)), static_cast<uint32_t>(TranLen(i))});
-    buckets.Fill[b] += sizeof length + length;
+    fill[b] += sizeof length + length;
   }
   rank = {};
   Records = {};
@@ -213,10 +220,12 @@ void TTLitems::WriteFromBuckets(TBuckets& buckets, std::vector<TRecord> records,
     clear();
     throw;
   }
+  const size_t span = buckets.Span;
   for (size_t b = 0; b < buckets.Data.size(); ++b) {
-    const size_t to = std::min(kept, (b + 1) * buckets.Span);
-    for (size_t k = b * buckets.Span; k < to; ++k) {
-      const char* const at = buckets.Data[b].get() + records[k].Off;
+    const char* const data = buckets.Data[b].get();
+    const size_t to = std::min(kept, (b + 1) * span);
+    for (size_t k = b * span; k < to; ++k) {
+      const char* const at = data + records[k].Off;
       uint32_t length;
       std::memcpy(&length, at, sizeof length);
       records[k].Off = static_cast<uint32_t>(text.size());
