@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test: the Release build's CTest suite, the
 # Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop tests
 # again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Qt-free core built with Clang and checked by clang-tidy, shellcheck on the scripts, and the
-# format check. Independent steps run side by side.
+# Qt-free core built with Clang and checked by clang-tidy, shellcheck on the scripts, the length
+# of the functions, and the format check. Independent steps run side by side.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
@@ -66,6 +66,9 @@ echo "== Shell scripts (shellcheck)"
 shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh tests/cli/*.sh tests/app/*.sh \
   bench/*.sh &&
   echo "The scripts pass shellcheck." || status=1
+
+echo "== Functions of at most 60 lines"
+python3 scripts/long_functions.py || status=1
 
 echo "== Format check"
 bash scripts/format.sh --check || status=1

@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "ListService/ttl_types.h"
+#include "platform_core/line_rules.h"
 
 namespace {
 
-// The place of `c` in [p, end), or end.
-const char* Find(const char* p, const char* end, char c) {
-  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
-  return at ? static_cast<const char*>(at) : end;
-}
+using line_rules::Find;
 
 [[noreturn]] void TooLarge() { throw std::length_error("section text larger than 4 GiB"); }
 
@@ -132,35 +129,62 @@ void TTLitems::Keep(std::vector<uint32_t> order) {
   KeepRanked(std::move(rank), kept);
 }
 
+// KeepRanked's buckets: bucket b takes the new places [b * Span, (b + 1) * Span), and each
+// line in it is its length, then its bytes.
+struct TTLitems::TBuckets {
+  size_t Span = 1;
+  std::vector<size_t> Fill;  // each bucket's size, then the bytes dealt to it so far
+  std::vector<std::unique_ptr<char[]>> Data;
+  size_t Bytes = 0;  // of the new text
+};
+
 void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
   // Two passes, so that the old and the new text are never both whole in memory. The first
   // reads the old text in its order and deals the kept lines out to buckets, each taking a
   // run of new places, and gives the old text's pages back as it passes them. The second
   // writes each bucket's lines in their new order and frees the bucket. A line goes into its
   // bucket after its length, as the new records have no room for it.
-  const size_t buckets = std::clamp<size_t>(End / kBucketBytes, 1, std::max<size_t>(kept, 1));
-  const size_t span = std::max<size_t>((kept + buckets - 1) / buckets, 1);  // places per bucket
-  const auto bucketOf = [span](uint32_t k) { return k / span; };
-  const auto lineBytes = [this](size_t i) { return LineEnd(i) + 1 - LineStart(i); };
+  TBuckets buckets = PlanBuckets(rank, kept);
+  std::vector<TRecord> records(kept);
+  DealToBuckets(std::move(rank), buckets, records);
+  WriteFromBuckets(buckets, std::move(records), kept);
+  // Plain and Longest stay true bounds: the kept entries are some of the old ones.
+}
 
-  std::vector<size_t> fill(buckets, 0);
-  size_t bytes = 0;  // of the new text
+size_t TTLitems::LineBytes(size_t i) const { return LineEnd(i) + 1 - LineStart(i); }
+
+TTLitems::TBuckets TTLitems::PlanBuckets(const std::vector<uint32_t>& rank, size_t kept) const {
+  TBuckets buckets;
+  const size_t count = std::clamp<size_t>(End / kBucketBytes, 1, std::max<size_t>(kept, 1));
+  buckets.Span = std::max<size_t>((kept + count - 1) / count, 1);
+  buckets.Fill.assign(count, 0);
+  size_t* const fill = buckets.Fill.data();  // locals: the sums could alias them otherwise
+  const size_t span = buckets.Span;
+  size_t bytes = 0;
   for (size_t i = 0; i < rank.size(); ++i) {
     if (rank[i] == Dropped) continue;
-    fill[bucketOf(rank[i])] += sizeof(uint32_t) + lineBytes(i);
-    bytes += lineBytes(i);
+    fill[rank[i] / span] += sizeof(uint32_t) + LineBytes(i);
+    bytes += LineBytes(i);
   }
-  std::vector<std::unique_ptr<char[]>> bucket(buckets);
-  for (size_t b = 0; b < buckets; ++b) {
-    bucket[b] = std::make_unique_for_overwrite<char[]>(fill[b]);
-    fill[b] = 0;
+  buckets.Bytes = bytes;
+  buckets.Data.resize(count);
+  for (size_t b = 0; b < count; ++b) {
+    buckets.Data[b] = std::make_unique_for_overwrite<char[]>(buckets.Fill[b]);
+    buckets.Fill[b] = 0;
   }
-  std::vector<TRecord> records(kept);
+  return buckets;
+}
+
+void TTLitems::DealToBuckets(std::vector<uint32_t> rank, TBuckets& buckets,
+                             std::vector<TRecord>& records) {
   std::vector<TLong> longTerms;
   longTerms.reserve(Long.size());
-
-  // Nothing can fail from here on until the new text is allocated.
+  // Nothing can fail from here on until the new text is allocated. The buckets' figures are
+  // held in locals: the byte copies below could alias them otherwise.
   char* const old = Text.data();
+  const size_t span = buckets.Span;
+  size_t* const fill = buckets.Fill.data();
+  const std::unique_ptr<char[]>* const data = buckets.Data.data();
   size_t released = 0;
   for (size_t i = 0; i < rank.size(); ++i) {
     if (LineStart(i) - released >= kReleaseBytes) {
@@ -169,9 +193,9 @@ void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
     }
     const uint32_t k = rank[i];
     if (k == Dropped) continue;
-    const size_t b = bucketOf(k);
-    const uint32_t length = static_cast<uint32_t>(lineBytes(i));
-    char* const at = bucket[b].get() + fill[b];
+    const size_t b = k / span;
+    const uint32_t length = static_cast<uint32_t>(LineBytes(i));
+    char* const at = data[b].get() + fill[b];
     std::memcpy(at, &length, sizeof length);
     std::memcpy(at + sizeof length, old + LineStart(i), length);
     records[k] = {static_cast<uint32_t>(fill[b]), Records[i].OrigLen, Records[i].TranLen};
@@ -186,30 +210,33 @@ void TTLitems::KeepRanked(std::vector<uint32_t> rank, size_t kept) {
   std::sort(longTerms.begin(), longTerms.end(),
             [](const TLong& a, const TLong& b) { return a.Entry < b.Entry; });
   Long = std::move(longTerms);
+}
 
+void TTLitems::WriteFromBuckets(TBuckets& buckets, std::vector<TRecord> records, size_t kept) {
   std::string text;
   try {
-    text.reserve(bytes + Padding);
+    text.reserve(buckets.Bytes + Padding);
   } catch (...) {
     clear();
     throw;
   }
-  for (size_t b = 0; b < buckets; ++b) {
+  const size_t span = buckets.Span;
+  for (size_t b = 0; b < buckets.Data.size(); ++b) {
+    const char* const data = buckets.Data[b].get();
     const size_t to = std::min(kept, (b + 1) * span);
     for (size_t k = b * span; k < to; ++k) {
-      const char* const at = bucket[b].get() + records[k].Off;
+      const char* const at = data + records[k].Off;
       uint32_t length;
       std::memcpy(&length, at, sizeof length);
       records[k].Off = static_cast<uint32_t>(text.size());
       text.append(at + sizeof length, length);
     }
-    bucket[b].reset();
+    buckets.Data[b].reset();
   }
   End = text.size();
   text.append(Padding, '\0');
   Text = std::move(text);
   Records = std::move(records);
-  // Plain and Longest stay true bounds: the kept entries are some of the old ones.
 }
 
 void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
@@ -218,22 +245,20 @@ void TTLitems::AdoptFileText(std::string&& bytes, size_t size) {
   Text = std::move(bytes);
   if (Text.size() < size + Padding) Text.resize(size + Padding);
   char* const base = Text.data();
-  const char* end = Find(base, base + size, 26);  // the first byte 26 ends the data
+  const char* end = line_rules::DataEnd(base, base + size);
   const char* p = base;
   char* w = base;
   while (p < end) {
     const char* lf = Find(p, end, '\n');
     // The line without its CRs, moved down to w; only CRs are dropped, so w never passes p.
     char* const lineStart = w;
-    for (const char* q = p; q < lf;) {
-      const char* cr = Find(q, lf, '\r');
-      const size_t n = static_cast<size_t>(cr - q);
-      if (w != q) std::memmove(w, q, n);
+    line_rules::ForEachPieceWithoutCr(p, lf, [&w](const char* from, const char* to) {
+      const size_t n = static_cast<size_t>(to - from);
+      if (w != from) std::memmove(w, from, n);
       w += n;
-      q = cr < lf ? cr + 1 : lf;
-    }
+    });
     p = lf < end ? lf + 1 : end;
-    if (w == lineStart || *lineStart == '/') {
+    if (!line_rules::MakesEntry({lineStart, static_cast<size_t>(w - lineStart)})) {
       w = lineStart;  // an empty line or a comment
       continue;
     }

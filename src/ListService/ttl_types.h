@@ -142,6 +142,12 @@ class TTLitems {
     return n != kLongTerm ? n : FindLong(i).TranLen;
   }
   const TLong& FindLong(size_t i) const;
+  // KeepRanked's steps: the buckets, the pass over the old text, the pass over the buckets.
+  struct TBuckets;
+  size_t LineBytes(size_t i) const;  // the line of entry i with its LF
+  TBuckets PlanBuckets(const std::vector<uint32_t>& rank, size_t kept) const;
+  void DealToBuckets(std::vector<uint32_t> rank, TBuckets& buckets, std::vector<TRecord>& records);
+  void WriteFromBuckets(TBuckets& buckets, std::vector<TRecord> records, size_t kept);
   // Appends entry Records.size()'s record.
   void AddRecord(size_t off, size_t origLen, size_t tranLen);
 

@@ -53,6 +53,72 @@ QString ErrorLine(const QString& what, const char* error) {
   return QString::fromStdString(ErrorBoxText(what.toStdString() + error));
 }
 
+// Reads Files.list at `path` again into `list`; an empty or unreadable one is an error of `job`.
+void ReadListAgain(TReloadState::TJob& job, const std::string& path, TTLarray& list) {
+  try {
+    ReadLines(list, path, -1);
+    if (list.empty())
+      job.Errors << QStringLiteral(
+          "Seznam souborů Files.list neuvádí žádný soubor s překlady, zůstávají načteny "
+          "dosavadní sekce.");
+    else
+      job.ListRead = true;
+  } catch (const std::exception& e) {
+    job.Errors << ErrorLine(QStringLiteral("Seznam souborů Files.list nelze znovu načíst: "),
+                            e.what());
+  }
+}
+
+// Puts the sections a reload leaves into its job, and a loader source for each one to read:
+// a new one, or one whose file changed.
+struct TReloadPlanner {
+  TReloadPlanner(TReloadState::TJob& job, std::string texts) : Job(job), Texts(std::move(texts)) {}
+
+  void Add(TReloadState::TPlanned planned) {
+    const std::string path = SectionFilePath(Texts, planned.Head.FileName);
+    if (planned.Old < 0 || Job.Paths.count(path) != 0) {
+      planned.Source = static_cast<int>(Sources.size());
+      Sources.push_back({path, planned.Head.Name});
+    }
+    Job.Sections.push_back(std::move(planned));
+  }
+
+  TReloadState::TJob& Job;
+  const std::string Texts;
+  std::vector<TSectionLoader::TSource> Sources;
+};
+
+// The sections of a Files.list read again: a line that stays continues its old section (the
+// first unused one with the same whole line); ticked(old, name) gives each one's tick.
+template <class Ticked>
+void PlanFromList(TReloadPlanner& plan, TTLarray& list, const TTLarray& lists,
+                  const Ticked& ticked) {
+  std::vector<bool> taken(lists.size(), false);
+  for (TTLlist& line : list) {
+    TReloadState::TPlanned planned;
+    planned.Head = std::move(line);
+    for (size_t s = 0; s < lists.size(); ++s) {
+      if (taken[s] || !SameLine(lists[s], planned.Head)) continue;
+      taken[s] = true;
+      planned.Old = static_cast<int>(s);
+      break;
+    }
+    planned.Ticked = ticked(planned.Old, planned.Head.Name);
+    plan.Add(std::move(planned));
+  }
+}
+
+// The sections as loaded, each continuing itself with the tick `enabled` gives it.
+void PlanFromLoaded(TReloadPlanner& plan, const TTLarray& lists, const std::vector<bool>& enabled) {
+  for (size_t s = 0; s < lists.size(); ++s) {
+    TReloadState::TPlanned planned;
+    planned.Head = {lists[s].Label, lists[s].Name, lists[s].FileName, lists[s].Extra, {}};
+    planned.Old = static_cast<int>(s);
+    planned.Ticked = s < enabled.size() && enabled[s];
+    plan.Add(std::move(planned));
+  }
+}
+
 // For each entry of the ordered `before`, its position in the ordered `after` (same Orig and
 // Tran), or kGone; incomplete once `cancel` is set.
 std::vector<uint32_t> MapEntries(const TTLitems& before, const TTLitems& after,
@@ -200,60 +266,21 @@ void TMF::ReloadStep() {
 void TMF::StartReload(const std::vector<std::string>& paths) {
   auto job = std::make_unique<TReloadState::TJob>();
   job->Paths.insert(paths.begin(), paths.end());
-  const std::string texts = TextsFolder(ProgramFolder);
-  auto changed = [&](const TTLlist& section) {
-    return job->Paths.count(SectionFilePath(texts, section.FileName)) != 0;
-  };
-
   TTLarray list;
-  if (job->Paths.count(FilesListPath(ProgramFolder))) {
-    try {
-      ReadLines(list, FilesListPath(ProgramFolder), -1);
-      if (list.empty())
-        job->Errors << QStringLiteral(
-            "Seznam souborů Files.list neuvádí žádný soubor s překlady, zůstávají načteny "
-            "dosavadní sekce.");
-      else
-        job->ListRead = true;
-    } catch (const std::exception& e) {
-      job->Errors << ErrorLine(QStringLiteral("Seznam souborů Files.list nelze znovu načíst: "),
-                               e.what());
-    }
-  }
+  if (job->Paths.count(FilesListPath(ProgramFolder)))
+    ReadListAgain(*job, FilesListPath(ProgramFolder), list);
 
-  std::vector<TSectionLoader::TSource> sources;
-  auto load = [&](TReloadState::TPlanned& planned) {
-    planned.Source = static_cast<int>(sources.size());
-    sources.push_back({SectionFilePath(texts, planned.Head.FileName), planned.Head.Name});
-  };
+  TReloadPlanner plan(*job, TextsFolder(ProgramFolder));
   if (job->ListRead) {
-    std::vector<bool> taken(Lists.size(), false);
-    for (TTLlist& line : list) {
-      TReloadState::TPlanned planned;
-      planned.Head = std::move(line);
-      for (size_t s = 0; s < Lists.size(); ++s) {
-        if (taken[s] || !SameLine(Lists[s], planned.Head)) continue;
-        taken[s] = true;
-        planned.Old = static_cast<int>(s);
-        break;
-      }
-      if (planned.Old >= 0 && planned.Old < SearchWhere1->count())
-        planned.Ticked = SearchWhere1->item(planned.Old)->checkState() == Qt::Checked;
-      else
-        planned.Ticked = !StoredStates || StoredStates->Read(planned.Head.Name);
-      if (planned.Old < 0 || changed(planned.Head)) load(planned);
-      job->Sections.push_back(std::move(planned));
-    }
+    PlanFromList(plan, list, Lists, [this](int old, const std::string& name) {
+      if (old >= 0 && old < SearchWhere1->count())
+        return SearchWhere1->item(old)->checkState() == Qt::Checked;
+      return !StoredStates || StoredStates->Read(name);
+    });
   } else {
-    for (size_t s = 0; s < Lists.size(); ++s) {
-      TReloadState::TPlanned planned;
-      planned.Head = {Lists[s].Label, Lists[s].Name, Lists[s].FileName, Lists[s].Extra, {}};
-      planned.Old = static_cast<int>(s);
-      planned.Ticked = s < MasterEnabled.size() && MasterEnabled[s];
-      if (changed(planned.Head)) load(planned);
-      job->Sections.push_back(std::move(planned));
-    }
+    PlanFromLoaded(plan, Lists, MasterEnabled);
   }
+  std::vector<TSectionLoader::TSource> sources = std::move(plan.Sources);
 
   if (sources.empty() && !job->ListRead) {
     // Nothing to read (a broken Files.list alone): what is loaded stays as it is.
@@ -304,30 +331,56 @@ void TMF::TakeSections() {
 }
 
 void TMF::ApplyReload() {
-  const std::unique_ptr<TReloadState::TJob> job = std::move(Reload->Job);
+  TReloadSwap swap;
+  swap.Job = std::move(Reload->Job);
+  const TShownEntries shown = ShownEntries();
+  MoveInSections(swap);
+  if (swap.Job->ListRead) {
+    SearchWhere1->clear();
+    for (size_t i = 0; i < Lists.size(); ++i) AddSectionItem(Lists[i], swap.Enabled[i]);
+  }
+  TMaster oldMaster = SwapMaster(swap);
+  ShowReloaded(shown, swap);
+  // The old entries go on a worker: freeing a huge section takes a while.
+  if (Reload->Disposer.joinable()) Reload->Disposer.join();
+  Reload->Disposer =
+      std::thread([gone = std::move(swap.Old), goneMaster = std::move(oldMaster)]() mutable {
+        goneMaster = TMaster();
+        gone.clear();
+      });
 
-  // What the grid shows, as entries of the sections before the swap.
-  const std::vector<uint32_t>& shown = Model->Found();
-  const bool emptyRow = shown.empty() && Model->rowCount() == 1;
-  std::vector<TItemRef> shownRefs;
-  shownRefs.reserve(shown.size());
-  for (const uint32_t pos : shown) shownRefs.push_back(Master.Ref(pos));
+  WatchPaths();
+  const QStringList& errors = swap.Job->Errors;
+  if (!errors.isEmpty()) {
+    Reload->BoxOpen = true;
+    Services.ShowError(errors.join(QLatin1Char('\n')));
+    Reload->BoxOpen = false;
+  }
+  if (!Reload->Pending.empty()) Reload->Retry->start();
+}
+
+TShownEntries TMF::ShownEntries() const {
+  TShownEntries shown;
+  const std::vector<uint32_t>& found = Model->Found();
+  shown.EmptyRow = found.empty() && Model->rowCount() == 1;
+  shown.Refs.reserve(found.size());
+  for (const uint32_t pos : found) shown.Refs.push_back(Master.Ref(pos));
   const int row = CurrentRow();
-  std::optional<TItemRef> currentRef;
-  if (row >= 0 && static_cast<size_t>(row) < shownRefs.size()) currentRef = shownRefs[row];
+  if (row >= 0 && static_cast<size_t>(row) < shown.Refs.size()) shown.Current = shown.Refs[row];
+  return shown;
+}
 
-  // The old sections stay alive, unused, until the grid shows the new master list.
-  TTLarray old = std::move(Lists);
+// Lists becomes the job's sections: new entries where they were read, the old ones elsewhere.
+void TMF::MoveInSections(TReloadSwap& swap) {
+  TReloadState::TJob& job = *swap.Job;
+  swap.Old = std::move(Lists);
   Lists = TTLarray();
-  Lists.reserve(job->Sections.size());
-  const QStringList& errors = job->Errors;
-  std::vector<bool> enabled;
-  std::vector<int> oldToNew(old.size(), -1);
-  std::vector<std::vector<uint32_t>> entryMap(old.size());
-  std::vector<bool> remapped(old.size(), false);
-  std::vector<size_t> reloaded;
-  for (size_t i = 0; i < job->Sections.size(); ++i) {
-    TReloadState::TPlanned& planned = job->Sections[i];
+  Lists.reserve(job.Sections.size());
+  swap.OldToNew.assign(swap.Old.size(), -1);
+  swap.EntryMap.resize(swap.Old.size());
+  swap.Remapped.assign(swap.Old.size(), false);
+  for (size_t i = 0; i < job.Sections.size(); ++i) {
+    TReloadState::TPlanned& planned = job.Sections[i];
     // A section that stays keeps its tick as last applied: the settings panel may have been
     // confirmed while the files were read.
     if (planned.Old >= 0 && static_cast<size_t>(planned.Old) < MasterEnabled.size())
@@ -337,57 +390,64 @@ void TMF::ApplyReload() {
     if (loaded) section.Items = std::move(planned.Items);
     if (planned.Old >= 0) {
       const auto s = static_cast<size_t>(planned.Old);
-      oldToNew[s] = static_cast<int>(i);
+      swap.OldToNew[s] = static_cast<int>(i);
       if (loaded) {
-        entryMap[s] = std::move(planned.EntryMap);
-        remapped[s] = true;
-        reloaded.push_back(i);
+        swap.EntryMap[s] = std::move(planned.EntryMap);
+        swap.Remapped[s] = true;
+        swap.Reloaded.push_back(i);
       } else {
-        section.Items = std::move(old[s].Items);
+        section.Items = std::move(swap.Old[s].Items);
       }
     } else if (!loaded) {
       section.Items.Reset(section.Name);
     }
     Lists.push_back(std::move(section));
-    enabled.push_back(planned.Ticked);
+    swap.Enabled.push_back(planned.Ticked);
   }
-  if (job->ListRead) {
-    SearchWhere1->clear();
-    for (size_t i = 0; i < Lists.size(); ++i) AddSectionItem(Lists[i], enabled[i]);
-  }
+}
+
+// Master and the search index over the new Lists; gives the old master list.
+TMaster TMF::SwapMaster(TReloadSwap& swap) {
+  TReloadState::TJob& job = *swap.Job;
+  const std::vector<bool>& enabled = swap.Enabled;
   // Master in one pass holds while it is built with the check states wanted, and the refs
   // prepared on the worker while it still is what they were made from (the settings panel
   // may have rebuilt it meanwhile).
   const bool sameTicks = MasterEnabled == enabled;
   TMaster next;
-  const bool prepared = sameTicks && job->Replaced >= 0 && job->OldEnabled == enabled;
+  const bool prepared = sameTicks && job.Replaced >= 0 && job.OldEnabled == enabled;
   if (prepared)
-    next = TMaster(&Lists, std::move(job->Refs));
-  else if (sameTicks && !job->ListRead && reloaded.size() == 1)
-    next = ReplaceSection(Master, Lists, reloaded.front(), enabled[reloaded.front()]);
+    next = TMaster(&Lists, std::move(job.Refs));
+  else if (sameTicks && !job.ListRead && swap.Reloaded.size() == 1)
+    next = ReplaceSection(Master, Lists, swap.Reloaded.front(), enabled[swap.Reloaded.front()]);
   else
     next = BuildMaster(Lists, enabled);
   TMaster oldMaster = std::exchange(Master, std::move(next));
   if (prepared) {
-    Index.SetMaster(Master, std::move(job->Places));
+    Index.SetMaster(Master, std::move(job.Places));
   } else {
     // Sections read again are added again; after a new Files.list every index may differ.
-    if (job->ListRead)
+    if (job.ListRead)
       for (size_t i = 0; i < Lists.size(); ++i) Index.AddSection(i, Lists[i]);
     else
-      for (const size_t i : reloaded) Index.AddSection(i, Lists[i]);
+      for (const size_t i : swap.Reloaded) Index.AddSection(i, Lists[i]);
     Index.SetMaster(Master);
   }
   MasterEnabled = enabled;
+  return oldMaster;
+}
 
+// The grid after the swap: the bold query searched again, or the rows shown that still exist.
+void TMF::ShowReloaded(const TShownEntries& shown, const TReloadSwap& swap) {
   // Where an entry of the old sections stands in the new master list.
   auto newPos = [&](const TItemRef& ref) {
-    const int s = oldToNew[ref.Section];
+    const int s = swap.OldToNew[ref.Section];
     if (s < 0) return kGone;
-    const uint32_t item = remapped[ref.Section] ? entryMap[ref.Section][ref.Item] : ref.Item;
+    const uint32_t item =
+        swap.Remapped[ref.Section] ? swap.EntryMap[ref.Section][ref.Item] : ref.Item;
     return item == kGone ? kGone : Index.MasterPos(static_cast<size_t>(s), item);
   };
-  const uint32_t currentPos = currentRef ? newPos(*currentRef) : kGone;
+  const uint32_t currentPos = shown.Current ? newPos(*shown.Current) : kGone;
 
   if (ForSearch->font().bold()) {
     // The last search, again: its exact matches as SearchClick selects them, but nothing goes
@@ -397,31 +457,16 @@ void TMF::ApplyReload() {
       ShowEmptyRow();
     } else {
       Model->ShowFound(std::move(result.Found));
-      MakeCurrent(result.Exact.empty() ? RowOf(Model->Found(), currentPos)
-                                       : static_cast<int>(result.Exact.back()));
+      const std::optional<uint32_t> answer = AnswerPosition(result);
+      MakeCurrent(answer ? static_cast<int>(*answer) : RowOf(Model->Found(), currentPos));
     }
-  } else if (!emptyRow) {
+  } else if (!shown.EmptyRow) {
     // The box was edited since: no search; the rows shown stay, as far as they still exist.
     std::vector<uint32_t> rows;
-    rows.reserve(shownRefs.size());
-    for (const TItemRef& ref : shownRefs)
+    rows.reserve(shown.Refs.size());
+    for (const TItemRef& ref : shown.Refs)
       if (const uint32_t pos = newPos(ref); pos != kGone) rows.push_back(pos);
     Model->ShowFound(std::move(rows));
     if (Model->rowCount() > 0) MakeCurrent(RowOf(Model->Found(), currentPos));
   }
-  // The old entries go on a worker: freeing a huge section takes a while.
-  if (Reload->Disposer.joinable()) Reload->Disposer.join();
-  Reload->Disposer =
-      std::thread([gone = std::move(old), goneMaster = std::move(oldMaster)]() mutable {
-        goneMaster = TMaster();
-        gone.clear();
-      });
-
-  WatchPaths();
-  if (!errors.isEmpty()) {
-    Reload->BoxOpen = true;
-    Services.ShowError(errors.join(QLatin1Char('\n')));
-    Reload->BoxOpen = false;
-  }
-  if (!Reload->Pending.empty()) Reload->Retry->start();
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,4 +72,23 @@ struct TReloadState {
   // Frees the entries and the master list that a reload replaced, off the GUI thread.
   std::thread Disposer;
   bool BoxOpen = false;  // the reload's own error box
+};
+
+// A reload's swap as ApplyReload works it: the job, and how the sections before it continue.
+struct TReloadSwap {
+  std::unique_ptr<TReloadState::TJob> Job;
+  TTLarray Old;               // the sections before, alive until the grid shows the new master
+  std::vector<bool> Enabled;  // per new section: ticked
+  std::vector<int> OldToNew;  // per old section: the new one that continues it, or -1
+  // Per old section read again: where each of its old entries went (Remapped tells which).
+  std::vector<std::vector<uint32_t>> EntryMap;
+  std::vector<bool> Remapped;
+  std::vector<size_t> Reloaded;  // the new sections read again
+};
+
+// What the grid shows, as entries of the sections before a swap.
+struct TShownEntries {
+  bool EmptyRow = false;  // the one empty row of a search that found nothing
+  std::vector<TItemRef> Refs;
+  std::optional<TItemRef> Current;
 };

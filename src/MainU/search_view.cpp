@@ -150,6 +150,8 @@ void TMF::SearchClick() {
   } else {
     Model->ShowFound(std::move(result.Found));
     MakeCurrent(0);
+    // Each exact match in turn, each one's translation copied when the option is on; the
+    // last one (AnswerPosition) ends current and on the clipboard.
     for (const uint32_t exact : result.Exact) {
       MakeCurrent(static_cast<int>(exact));
       if (ClipConn2->isChecked()) CopyTranslation();

@@ -77,6 +77,18 @@ void TMF::BuildSettingsPanel() {
   QStyle* groupStyle = QStyleFactory::create(QStringLiteral("Windows"));
   if (groupStyle) groupStyle->setParent(this);
 
+  BuildSearchGroups(groupStyle);
+  BuildSectionGroup(groupStyle);
+  BuildClipboardGroup(groupStyle);
+
+  SetOK = new QPushButton(QStringLiteral("Potvrdit nastavení"), SetIP);
+  SetOK->setObjectName(QStringLiteral("SetOK"));
+  Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
+  connect(SetOK, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SetOKClick); });
+  EnterClicksButton(SetOK);
+}
+
+void TMF::BuildSearchGroups(QStyle* groupStyle) {
   SearchWhat =
       MakeGroup(SetIP, "SearchWhat", QStringLiteral(" Kde se bude výraz vyhledávat: "), groupStyle);
   Anchors->Place(SearchWhat, {10, 8, 314, 35}, akLeft | akTop | akRight, kSetIPDesign);
@@ -98,7 +110,9 @@ void TMF::BuildSettingsPanel() {
   SearchHow2 =
       MakeButton<QRadioButton>(SearchHow, "SearchHow2", QStringLiteral("obsahující výraz"), true);
   Anchors->Place(SearchHow2, {153, 14, 113, 17}, akTop | akRight, kRowBoxDesign);
+}
 
+void TMF::BuildSectionGroup(QStyle* groupStyle) {
   SearchWhere = MakeGroup(SetIP, "SearchWhere",
                           QStringLiteral(" Z jakých sekcí se bude vyhledávat: "), groupStyle);
   Anchors->Place(SearchWhere, {10, 82, 314, 83}, akAll, kSetIPDesign);
@@ -122,7 +136,9 @@ void TMF::BuildSettingsPanel() {
   connect(SWMinvert, &QAction::triggered, this, [this] { RunAsHandler(&TMF::SWMinvertClick); });
   connect(SearchWhere1, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { SWmenu->popup(SearchWhere1->viewport()->mapToGlobal(at)); });
+}
 
+void TMF::BuildClipboardGroup(QStyle* groupStyle) {
   ClipConn = MakeGroup(SetIP, "ClipConn", QStringLiteral(" Propojení se schránkou "), groupStyle);
   Anchors->Place(ClipConn, {10, 167, 314, 54}, akLeft | akRight | akBottom, kSetIPDesign);
   ClipConn1 = MakeButton<QCheckBox>(ClipConn, "ClipConn1",
@@ -132,12 +148,6 @@ void TMF::BuildSettingsPanel() {
       ClipConn, "ClipConn2", QStringLiteral("Ukládat nalezené překlady do schránky (jen přesné)"),
       true);
   Anchors->Place(ClipConn2, {16, 34, 289, 17}, akLeftTop, kClipConnDesign);
-
-  SetOK = new QPushButton(QStringLiteral("Potvrdit nastavení"), SetIP);
-  SetOK->setObjectName(QStringLiteral("SetOK"));
-  Anchors->Place(SetOK, {112, 224, 121, 25}, akBottom, kSetIPDesign);
-  connect(SetOK, &QPushButton::clicked, this, [this] { RunAsHandler(&TMF::SetOKClick); });
-  EnterClicksButton(SetOK);
 }
 
 void TMF::SetSizeLimits() {

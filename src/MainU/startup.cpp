@@ -14,6 +14,7 @@
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "glossary_files/glossary_files.h"
+#include "glossary_files/load_messages.h"
 #include "glossary_files/section_loader.h"
 #include "platform/anchors.h"
 #include "platform/app_services.h"
@@ -22,27 +23,7 @@
 
 namespace {
 
-const QString kLoadCaption = QStringLiteral("Chyba při načítání překladů");
-
-const QString kNoFilesListQuestion = QStringLiteral(
-    "Nebyl nalezen soubor Files.list (z podsložky Texts). Tento soubor obsahuje seznam souborů s "
-    "překlady a je proto nezbytný pro správný běh programu. Chcete, aby se program pokusil "
-    "vytvořit náhradní seznam?");
-const QString kNoFilesListEnd = QStringLiteral(
-    "Program nemůže bez souboru Files.list pracovat a nyní se tedy ukončí. Přeinstalujte program "
-    "a pokud potíže přetrvají, obraťte se na autora.");
-const QString kSubstituteWritten = QStringLiteral(
-    "Program vytvořil náhradní soubor Files.list. Pokud program přesto nebude pracovat správně "
-    "(další chybové hlášky, nesmyslé překlady), přeinstalujte program. Jestliže chyby "
-    "přetrvají, obraťte se na autora.");
-const QString kNoSubstitute = QStringLiteral(
-    "Program nedokázal vytvořit náhradní soubor Files.list, protože v podsložce Texts se "
-    "nenachází žádné soubory s překlady. Program nemůže bez souboru Files.list pracovat a nyní "
-    "se tedy ukončí. Přeinstalujte program a pokud potíže přetrvají, obraťte se na autora.");
-const QString kNoSections = QStringLiteral(
-    "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
-    "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
-    "autora.");
+const QString kLoadCaption = QString::fromUtf8(load_messages::LoadCaption);
 
 // Told once the window is ready, for each file read as UTF-8 or UTF-16 that held characters
 // that the code page lacks.
@@ -138,12 +119,13 @@ void TMF::RunStartUp() {
     Services.Terminate();
     return;
   }
-  ShowProgress(QStringLiteral("Načítám seznam souborů"), true);
+  ShowProgress(QString::fromUtf8(load_messages::ReadingFilesList), true);
   QString replaced;
   AddReplacedNotice(replaced, QStringLiteral("Files.list"),
                     ReadLines(Lists, FilesListPath(ProgramFolder), -1));
   if (Lists.empty()) {
-    Services.MessageBox(kNoSections, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+    Services.MessageBox(QString::fromUtf8(load_messages::NoSections), kLoadCaption, TMsgButtons::Ok,
+                        TMsgIcon::Error);
     Services.Terminate();
     return;
   }
@@ -165,13 +147,17 @@ bool TMF::FindSectionList() {
   const std::string path = FilesListPath(ProgramFolder);
   if (FileExists(path)) return true;
   const TMsgResult answer =
-      Services.MessageBox(kNoFilesListQuestion, kLoadCaption, TMsgButtons::YesNo, TMsgIcon::Error);
+      Services.MessageBox(QString::fromStdString(load_messages::NoFilesListQuestion()),
+                          kLoadCaption, TMsgButtons::YesNo, TMsgIcon::Error);
   if (answer != TMsgResult::Yes) {
-    Services.MessageBox(kNoFilesListEnd, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+    Services.MessageBox(QString::fromUtf8(load_messages::NoFilesListEnd), kLoadCaption,
+                        TMsgButtons::Ok, TMsgIcon::Error);
   } else if (CreateFilesList(TextsFolder(ProgramFolder))) {
-    Services.MessageBox(kSubstituteWritten, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Information);
+    Services.MessageBox(QString::fromUtf8(load_messages::SubstituteWritten), kLoadCaption,
+                        TMsgButtons::Ok, TMsgIcon::Information);
   } else {
-    Services.MessageBox(kNoSubstitute, kLoadCaption, TMsgButtons::Ok, TMsgIcon::Error);
+    Services.MessageBox(QString::fromUtf8(load_messages::NoSubstitute), kLoadCaption,
+                        TMsgButtons::Ok, TMsgIcon::Error);
   }
   return FileExists(path);
 }
@@ -220,7 +206,7 @@ void TMF::LoadSections(QString& replaced) {
   // messages are handled between the waits as before.
   for (size_t j = 0; j < Lists.size(); ++j) {
     const QString name = Cp1250ToQString(Lists[j].Name);
-    ShowProgress(QStringLiteral("Načítám soubor s překlady '") + name + QStringLiteral("'"), true);
+    ShowProgress(QString::fromStdString(load_messages::ReadingSection(name.toStdString())), true);
     Loader->WaitRead(j);
     ShowProgress(QStringLiteral("Řadím soubor s překlady '") + name + QStringLiteral("'"), true);
     size_t count = 0;

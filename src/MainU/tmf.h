@@ -37,6 +37,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QStyle;
 class QTableView;
 class QTimer;
 class QUrl;
@@ -45,6 +46,8 @@ class TAppServices;
 class TFoundModel;
 class TImage;
 struct TReloadState;
+struct TReloadSwap;
+struct TShownEntries;
 
 // The main window's outer size as designed.
 inline constexpr int kDesignWidth = 355;
@@ -233,6 +236,10 @@ class TMF : public QWidget, public TClipboardViewer {
   void BuildWindow();
   void BuildResultGrid();
   void BuildSettingsPanel();
+  // The settings panel's groups: search options, sections, clipboard link.
+  void BuildSearchGroups(QStyle* groupStyle);
+  void BuildSectionGroup(QStyle* groupStyle);
+  void BuildClipboardGroup(QStyle* groupStyle);
   void BuildAboutPanel();
   void BuildSearchRow();
   void SetTabOrder();
@@ -270,6 +277,10 @@ class TMF : public QWidget, public TClipboardViewer {
   void StartReload(const std::vector<std::string>& paths);
   void TakeSections();
   void ApplyReload();
+  TShownEntries ShownEntries() const;
+  void MoveInSections(TReloadSwap& swap);
+  TMaster SwapMaster(TReloadSwap& swap);
+  void ShowReloaded(const TShownEntries& shown, const TReloadSwap& swap);
   void AddSectionItem(const TTLlist& section, bool checked);
 
   // Grid menu steps.

@@ -12,7 +12,6 @@
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "app/desktop_life.h"
-#include "app/program_folder.h"
 #include "cli/command_line.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
@@ -23,6 +22,7 @@
 #include "platform/qt_clipboard.h"
 #include "platform/qt_translation.h"
 #include "platform/single_instance.h"
+#include "program_folder/program_folder.h"
 
 // The desktop entry's id: Wayland's application id, so docks show the entry's name and icon.
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";

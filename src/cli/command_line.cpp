@@ -4,10 +4,10 @@
 
 #include <csignal>
 
-#include "app/info_options.h"
-#include "app/program_folder.h"
 #include "cli/cli_options.h"
 #include "cli/lookup.h"
+#include "program_folder/info_options.h"
+#include "program_folder/program_folder.h"
 
 std::optional<int> RunCommandLine(int argc, const char* const* argv) {
   const TCliOptions options = ParseCommandLine(argc, argv);

@@ -148,8 +148,9 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
   if (options.Mode == TCliMode::Answer) {
     // The clipboard link puts back the last exact match's translation.
     const TSearchResult result = glossary->Search(*box);
-    if (result.Exact.empty()) return 1;
-    out.PutCp1250(glossary->Master().Tran(result.Found[result.Exact.back()]));
+    const std::optional<uint32_t> answer = AnswerPosition(result);
+    if (!answer) return 1;
+    out.PutCp1250(glossary->Master().Tran(result.Found[*answer]));
     out.Put("\n");
     return Finish(out, err, 0);
   }

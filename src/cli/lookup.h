@@ -5,9 +5,9 @@
 // 2 a glossary that cannot be loaded, a query that is not UTF-8, or output that fails.
 #pragma once
 
-#include "app/program_folder.h"
 #include "cli/cli_options.h"
 #include "cli/output.h"
+#include "program_folder/program_folder.h"
 
 // Runs the lookup of `options` (Mode Find, Answer or Stdin) over `folder`, reading queries from
 // `inFd` for --stdin; errors go to `err` as lines beginning "trelvana: ". A reader that closes

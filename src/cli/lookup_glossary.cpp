@@ -7,23 +7,13 @@
 
 #include "cli/section_choice.h"
 #include "glossary_files/glossary_files.h"
+#include "glossary_files/load_messages.h"
 #include "glossary_files/section_loader.h"
 #include "platform_core/cp1250.h"
 #include "platform_core/error_text.h"
 #include "settings_file/settings_file.h"
 
 namespace {
-
-// The texts of the window's start-up boxes for the same conditions. A lookup asks nothing: a
-// missing Files.list is told as the window tells it after the answer No.
-const char kNoFilesList[] =
-    "Nebyl nalezen soubor Files.list (z podsložky Texts). Program nemůže bez souboru Files.list "
-    "pracovat a nyní se tedy ukončí. Přeinstalujte program a pokud potíže přetrvají, obraťte se "
-    "na autora.";
-const char kNoSections[] =
-    "Nebyly nalezeny žádné soubory s překlady, které jsou nezbytnou pro správný běh programu, a "
-    "tak bude program ukončen. Přeinstalujte program a pokud potíže přetrvají, obraťte se na "
-    "autora.";
 
 // The window's progress text at the failing step, the file, and the error box's text.
 [[noreturn]] void Fail(const std::string& step, const std::string& path, const std::exception& e) {
@@ -53,13 +43,14 @@ TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions
   if (options.FullTextSearch) Options_.FullTextSearch = *options.FullTextSearch;
 
   const std::string listPath = FilesListPath(folder.ProgramFolder);
-  if (!FileExists(listPath)) throw ELookupError(listPath + ": " + kNoFilesList);
+  if (!FileExists(listPath))
+    throw ELookupError(listPath + ": " + load_messages::NoFilesListNoSubstitute());
   try {
     ReadLines(Lists, listPath, -1);
   } catch (const std::exception& e) {
-    Fail("Načítám seznam souborů", listPath, e);
+    Fail(load_messages::ReadingFilesList, listPath, e);
   }
-  if (Lists.empty()) throw ELookupError(kNoSections);
+  if (Lists.empty()) throw ELookupError(load_messages::NoSections);
 
   const TSectionChoice choice = ChooseSections(Lists, options, folder.IniPath, listPath);
   const std::vector<bool>& enabled = choice.Enabled;
@@ -77,8 +68,7 @@ TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions
       try {
         Lists[j].Items = loader.Take(j);
       } catch (const std::exception& e) {
-        Fail("Načítám soubor s překlady '" + cp1250::ToUtf8(Lists[j].Name) + "'", sources[j].Path,
-             e);
+        Fail(load_messages::ReadingSection(cp1250::ToUtf8(Lists[j].Name)), sources[j].Path, e);
       }
       Index.AddSection(j, Lists[j]);
     }

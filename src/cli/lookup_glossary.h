@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ListService/ordering.h"
-#include "app/program_folder.h"
 #include "cli/cli_options.h"
+#include "program_folder/program_folder.h"
 #include "search/search.h"
 
 // A glossary that cannot be loaded, or a section the command line names that is not in the

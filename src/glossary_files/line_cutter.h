@@ -1,15 +1,12 @@
-// The line rules of every text file: TLineCutter turns bytes, fed in chunks of any size, into
-// the texts of the file's non-comment lines. LF ends a line and every CR is dropped, which
-// reads CR LF as a line end and drops a lone CR from its line. The first byte 26 ends the
-// data wherever it stands: at a line start that is the rule; inside a line we end the file
-// there too rather than read on, as the old run-time's Ctrl-Z did, and the text before it is
-// the last line. Lines whose text is empty are not handed on: a blank line would only make a
-// blank entry. A line whose first byte is "/" is a comment.
+// TLineCutter turns bytes, fed in chunks of any size, into the texts of a file's lines that make
+// entries, by the line rules of platform_core/line_rules.h.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform_core/line_rules.h"
 
 class TLineCutter {
  public:
@@ -18,16 +15,13 @@ class TLineCutter {
   template <class F>
   bool Feed(std::string_view bytes, F&& onLine) {
     const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    bool ended = false;
-    if (const void* eod = std::memchr(p, kEndOfData, bytes.size())) {
-      end = static_cast<const char*>(eod);
-      ended = true;
-    }
+    const char* end = line_rules::DataEnd(p, p + bytes.size());
+    const bool ended = end < p + bytes.size();
     while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      AppendWithoutCr(p, lf ? lf : end);
-      if (!lf) break;
+      const char* lf = line_rules::Find(p, end, '\n');
+      line_rules::ForEachPieceWithoutCr(
+          p, lf, [this](const char* from, const char* to) { Line.append(from, to); });
+      if (lf == end) break;
       Emit(onLine);
       p = lf + 1;
     }
@@ -42,20 +36,9 @@ class TLineCutter {
   }
 
  private:
-  static constexpr char kEndOfData = 26;
-
-  void AppendWithoutCr(const char* p, const char* end) {
-    while (p < end) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-      const char* stop = cr ? cr : end;
-      Line.append(p, stop);
-      p = cr ? cr + 1 : end;
-    }
-  }
-
   template <class F>
   void Emit(F&& onLine) {
-    if (!Line.empty() && Line[0] != '/') onLine(static_cast<const std::string&>(Line));
+    if (line_rules::MakesEntry(Line)) onLine(static_cast<const std::string&>(Line));
     Line.clear();  // keeps its capacity: no allocation per line
   }
 

@@ -45,7 +45,6 @@ TPlatformChoice ChoosePlatform(const TDesktopEnv& env,
   if (env.Display) return {TClipboardPath::X11, "xcb"};
   if (compositor == TCompositor::WithoutDataControl)
     return {TClipboardPath::WaylandWithout, "wayland"};
-  if (env.Display) return {TClipboardPath::X11, "xcb"};
   return {TClipboardPath::NoDisplay, {}};
 }
 

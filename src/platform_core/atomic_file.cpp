@@ -21,6 +21,11 @@ std::function<bool(TAtomicStep)>& FaultHook() {
   return hook;
 }
 
+TAtomicSyscalls& Sys() {
+  static TAtomicSyscalls calls = SystemAtomicSyscalls();
+  return calls;
+}
+
 bool HookFails(TAtomicStep step) {
   const auto& hook = FaultHook();
   return hook && hook(step);
@@ -114,8 +119,8 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name) {
 int WriteAll(int fd, std::string_view bytes, off_t offset) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    const ssize_t n = Sys().Pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
@@ -138,9 +143,10 @@ int ReadRest(int fd, std::string& bytes) {
 
 int SyncFolder(const std::string& folder) {
   TFileDescriptor dir(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      Sys().Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir) return errno;
-  return ::fsync(dir.Get()) == 0 ? 0 : errno;
+  // EINVAL: a file system that has no sync for folders; nothing more can be done there.
+  return Sys().Fsync(dir.Get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 // Writes `bytes` over the target open in `fd`, keeping its old bytes to put back when a step
@@ -152,11 +158,11 @@ int RewriteInPlace(int fd, std::string_view bytes) {
   int err = WriteAll(fd, bytes, 0);
   if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
   if (err == 0 && HookFails(TAtomicStep::InPlace)) err = EIO;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0 && Sys().Fsync(fd) != 0) err = errno;
   if (err == 0) return 0;
   // Best effort: the same space held the new bytes a moment ago.
   if (WriteAll(fd, old, 0) == 0) (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
-  ::fsync(fd);
+  Sys().Fsync(fd);
   return err;
 }
 
@@ -208,10 +214,10 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const auto [folder, name] = SplitPath(target);
 
   // An existing target must be a regular file that we may write.
-  TFileDescriptor existing(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  TFileDescriptor existing(Sys().Open(target.c_str(), O_RDWR | flags, 0));
   if (!existing && errno == EACCES)  // writable but not readable: no in-place rewrite then
-    existing =
-        TFileDescriptor(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    existing = TFileDescriptor(Sys().Open(target.c_str(), O_WRONLY | flags, 0));
   const bool exists = static_cast<bool>(existing);
   const bool readable = exists && (::fcntl(existing.Get(), F_GETFL) & O_ACCMODE) == O_RDWR;
   if (!exists && errno != ENOENT) return errno;
@@ -229,7 +235,7 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     errno = EACCES;
   else
     out = TFileDescriptor(
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        Sys().Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!out) {
     const int err = errno;
     // A folder we may not write to, holding a file we may: the file is rewritten in place.
@@ -242,19 +248,29 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   // The new file keeps the permissions of the one it replaces.
   if (err == 0 && exists && ::fchmod(out.Get(), st.st_mode & 07777) != 0) err = errno;
   if (err == 0 && HookFails(TAtomicStep::Sync)) err = EIO;
-  if (err == 0 && ::fsync(out.Get()) != 0) err = errno;
+  if (err == 0 && Sys().Fsync(out.Get()) != 0) err = errno;
   if (const int closed = out.Close(); err == 0) err = closed;
   if (err == 0 && HookFails(TAtomicStep::Rename)) err = EIO;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err == 0 && Sys().Rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
     return err;
   }
   // Makes the rename itself durable; the new file is in place either way.
-  SyncFolder(folder);
-  return 0;
+  return SyncFolder(folder);
 }
 
 void SetAtomicFileFaultHook(std::function<bool(TAtomicStep)> hook) {
   FaultHook() = std::move(hook);
 }
+
+TAtomicSyscalls SystemAtomicSyscalls() {
+  return {[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+          [](int fd, const void* data, size_t size, off_t offset) {
+            return ::pwrite(fd, data, size, offset);
+          },
+          [](int fd) { return ::fsync(fd); },
+          [](const char* from, const char* to) { return ::rename(from, to); }};
+}
+
+void SetAtomicSyscalls(TAtomicSyscalls calls) { Sys() = std::move(calls); }

@@ -12,6 +12,8 @@
 // when it was killed, and nothing else.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,7 +51,8 @@ TFileBytes ReadWholeFile(const std::string& path);
 
 // Replaces the content of the file at `path` with `bytes`, or creates it (its folder must
 // exist), by the rules above. 0 when done, otherwise the errno of the step that failed; the
-// file then holds its old bytes and no temporary file is left.
+// file then holds its old bytes and no temporary file is left, except after a failed sync of
+// the folder: the new file is in place then, but the rename may not outlast a power cut.
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Test seam: the steps of a replace that a test can make fail.
@@ -62,3 +65,16 @@ enum class TAtomicStep {
 };
 // When set, called before each step; returning true makes that step fail as the system would.
 void SetAtomicFileFaultHook(std::function<bool(TAtomicStep)> hook);
+
+// Test seam: the system calls by which a replace opens, writes, syncs and renames, so that a
+// test can see the calls made and their order, or fail one.
+struct TAtomicSyscalls {
+  std::function<int(const char* path, int flags, mode_t mode)> Open;
+  std::function<ssize_t(int fd, const void* data, size_t size, off_t offset)> Pwrite;
+  std::function<int(int fd)> Fsync;
+  std::function<int(const char* from, const char* to)> Rename;
+};
+// The system's own calls.
+TAtomicSyscalls SystemAtomicSyscalls();
+// The calls every replace makes from now on.
+void SetAtomicSyscalls(TAtomicSyscalls calls);

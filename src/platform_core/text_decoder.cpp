@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform_core/cp1250.h"
+#include "platform_core/line_rules.h"
 
 namespace unicode_text {
 namespace {
@@ -96,6 +97,26 @@ std::u32string CodePoints(std::string_view utf8) {
   return codes;
 }
 
+TMark ByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return TMark::Utf8;
+  if (bytes.starts_with("\xFF\xFE")) return TMark::Utf16Le;
+  if (bytes.starts_with("\xFE\xFF")) return TMark::Utf16Be;
+  return TMark::None;
+}
+
+size_t MarkSize(TMark mark) {
+  switch (mark) {
+    case TMark::Utf8:
+      return 3;
+    case TMark::Utf16Le:
+    case TMark::Utf16Be:
+      return 2;
+    case TMark::None:
+      break;
+  }
+  return 0;
+}
+
 char* Utf8ToCp1250(const char* p, const char* end, char* out, size_t& replaced) {
   while (p < end) {
     const char32_t code = NextCodePoint(p);
@@ -110,7 +131,7 @@ char* Utf8ToCp1250(const char* p, const char* end, char* out, size_t& replaced) 
 
 namespace {
 
-constexpr char kEndOfData = 26;
+constexpr char kEndOfData = line_rules::EndOfData;
 
 }  // namespace
 
@@ -153,20 +174,22 @@ std::string_view TTextDecoder::Feed(std::string_view bytes) {
 }
 
 std::string_view TTextDecoder::Begin(std::string_view bytes) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(bytes[k]); };
-  if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
-    State = TState::Utf16Le;
-    return FeedUtf16(bytes.substr(2));
-  }
-  if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
-    State = TState::Utf16Be;
-    return FeedUtf16(bytes.substr(2));
-  }
-  if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-    // With the mark, text without a multi-byte sequence is UTF-8 too (the same bytes).
-    State = TState::MaybeUtf8;
-    Held.assign(bytes.substr(3));
-    return FeedMaybeUtf8({});
+  const unicode_text::TMark mark = unicode_text::ByteOrderMark(bytes);
+  const std::string_view text = bytes.substr(unicode_text::MarkSize(mark));
+  switch (mark) {
+    case unicode_text::TMark::Utf16Le:
+      State = TState::Utf16Le;
+      return FeedUtf16(text);
+    case unicode_text::TMark::Utf16Be:
+      State = TState::Utf16Be;
+      return FeedUtf16(text);
+    case unicode_text::TMark::Utf8:
+      // With the mark, text without a multi-byte sequence is UTF-8 too (the same bytes).
+      State = TState::MaybeUtf8;
+      Held.assign(text);
+      return FeedMaybeUtf8({});
+    case unicode_text::TMark::None:
+      break;
   }
   State = TState::Ascii;
   return FeedAscii(bytes);
@@ -291,7 +314,8 @@ std::string_view TTextDecoder::FinishState() {
 
 size_t unicode_text::DecodeWholeFile(std::string& text, size_t& size, size_t room) {
   const std::string_view all(text.data(), size);
-  if (all.starts_with("\xFF\xFE") || all.starts_with("\xFE\xFF")) {
+  const TMark found = ByteOrderMark(all);
+  if (found == TMark::Utf16Le || found == TMark::Utf16Be) {
     TTextDecoder decoder;
     std::string out(decoder.Feed(all));
     out += decoder.Finish();
@@ -300,8 +324,9 @@ size_t unicode_text::DecodeWholeFile(std::string& text, size_t& size, size_t roo
     text = std::move(out);
     return decoder.Replaced();
   }
-  const size_t mark = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  const size_t dataEnd = std::min(all.find('\x1a'), size);
+  const size_t mark = MarkSize(found);
+  const size_t dataEnd =
+      static_cast<size_t>(line_rules::DataEnd(all.data(), all.data() + size) - all.data());
   // Nearly every Windows-1250 file shows itself at its first byte above 127.
   size_t high = mark;
   while (high < dataEnd && static_cast<unsigned char>(all[high]) < 0x80) ++high;

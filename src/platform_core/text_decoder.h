@@ -13,6 +13,15 @@
 
 namespace unicode_text {
 
+// The byte-order marks a text file may start with.
+enum class TMark { None, Utf8, Utf16Le, Utf16Be };
+
+// The mark that `bytes` start with (EF BB BF, FF FE or FE FF; fewer bytes are no mark).
+TMark ByteOrderMark(std::string_view bytes);
+
+// The length of `mark` in bytes.
+size_t MarkSize(TMark mark);
+
 // The length of the longest start of `bytes` made of whole well-formed UTF-8 sequences
 // (shortest forms, no surrogates, nothing above U+10FFFF). `truncated` says whether the bytes
 // after it are the start of such a sequence cut off by the end of `bytes`.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,14 @@ struct TSearchResult {
   std::vector<uint32_t> Found;  // positions in the master list, ascending (master order)
   std::vector<uint32_t> Exact;  // positions in Found whose normalised Orig equals the query
 };
+
+// The position in Found of the entry whose translation answers the query: the last exact
+// match in master order (where the window's row ends after selecting each exact match in
+// turn, and what the clipboard link puts back); none without an exact match.
+inline std::optional<uint32_t> AnswerPosition(const TSearchResult& result) {
+  if (result.Exact.empty()) return std::nullopt;
+  return result.Exact.back();
+}
 
 // Runs searches over the current master list straight on the sections' stored text, folding
 // a..z as it compares (no copy of the text is made); big searches are split across cores.
@@ -89,6 +98,13 @@ class TSearchIndex {
   std::vector<uint32_t> ExactMatches(const std::vector<uint32_t>& found, std::string_view q) const;
   // The runs of entries, in master sections, that a search tests.
   std::vector<TTask> Tasks() const;
+  // FilterFound's steps: every task, on the threads a search of its size takes, gives its
+  // hits; a task tests its entries term by term or scans its text for the longest word.
+  struct TQuery;
+  std::vector<std::vector<uint32_t>> RunTasks(const TQuery& query) const;
+  void MatchTask(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
+  void MatchTerms(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
+  void ScanTask(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
 
   TPlaces Sections;
   const TMaster* Master = nullptr;

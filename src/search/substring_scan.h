@@ -62,30 +62,97 @@ inline bool FoldedContains(std::string_view term, const TFoldedWord& word) {
   return false;
 }
 
+// The scan paths: a byte at a time, or 16 or 32 bytes at a time.
+enum class TScanPath { Plain, Sse2, Avx2 };
+
+// Whether this processor can take `path`.
+inline bool ScanPathAvailable(TScanPath path) {
 #ifdef TRELVANA_SCAN_X86
+  if (path == TScanPath::Avx2) return __builtin_cpu_supports("avx2");
+  return true;
+#else
+  return path == TScanPath::Plain;
+#endif
+}
+
+// The path ScanOccurrences takes: the widest the processor has. Tests set it to run each path
+// on this machine; set it before searching, not while a search runs.
+inline TScanPath& ScanPathInUse() {
+  static TScanPath path = ScanPathAvailable(TScanPath::Avx2)   ? TScanPath::Avx2
+                          : ScanPathAvailable(TScanPath::Sse2) ? TScanPath::Sse2
+                                                               : TScanPath::Plain;
+  return path;
+}
 
 template <class OnHit>
-void ScanSse2(const char* hay, size_t size, const TFoldedWord& word, OnHit& onHit) {
+void ScanPlain(const char* hay, size_t size, const TFoldedWord& word, OnHit& onHit) {
+  const char first = word.Want[0], mask = word.Mask[0];
+  for (size_t i = 0; i + word.Size <= size;) {
+    if ((hay[i] | mask) == first && word.At(hay + i))
+      i = onHit(i);
+    else
+      ++i;
+  }
+}
+
+#ifdef TRELVANA_SCAN_X86
+
+// The wide compares of one vector width. The vectors stay inside these members, so the shared
+// loop below never passes one by value (which the compilers refuse across target options).
+struct TSse2Lanes {
+  static constexpr size_t Width = 16;
+  explicit TSse2Lanes(const TFoldedWord& word)
+      : First(_mm_set1_epi8(word.Want[0])),
+        FirstMask(_mm_set1_epi8(word.Mask[0])),
+        Last(_mm_set1_epi8(word.Want[word.Size - 1])),
+        LastMask(_mm_set1_epi8(word.Mask[word.Size - 1])) {}
+  // Bit k: hay[k] may start the word (its first and last byte fit); `lastAt` is hay + size - 1.
+  uint32_t Candidates(const char* hay, const char* lastAt) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lastAt));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, FirstMask), First),
+                                        _mm_cmpeq_epi8(_mm_or_si128(b, LastMask), Last))));
+  }
+  __m128i First, FirstMask, Last, LastMask;
+};
+
+struct TAvx2Lanes {
+  static constexpr size_t Width = 32;
+  __attribute__((target("avx2"))) explicit TAvx2Lanes(const TFoldedWord& word)
+      : First(_mm256_set1_epi8(word.Want[0])),
+        FirstMask(_mm256_set1_epi8(word.Mask[0])),
+        Last(_mm256_set1_epi8(word.Want[word.Size - 1])),
+        LastMask(_mm256_set1_epi8(word.Mask[word.Size - 1])) {}
+  __attribute__((target("avx2"))) uint32_t Candidates(const char* hay, const char* lastAt) const {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lastAt));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, FirstMask), First),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(b, LastMask), Last))));
+  }
+  __m256i First, FirstMask, Last, LastMask;
+};
+
+// The scan over one vector width; inlined into each width's entry, so the AVX2 one is compiled
+// with AVX2 and the SSE2 one without.
+template <class Lanes, class OnHit>
+__attribute__((always_inline)) inline void ScanWide(const char* hay, size_t size,
+                                                    const TFoldedWord& word, OnHit& onHit) {
+  constexpr size_t width = Lanes::Width;
   const size_t m = word.Size;
   const size_t lastStart = size - m;
-  const __m128i first = _mm_set1_epi8(word.Want[0]);
-  const __m128i firstMask = _mm_set1_epi8(word.Mask[0]);
-  const __m128i last = _mm_set1_epi8(word.Want[m - 1]);
-  const __m128i lastMask = _mm_set1_epi8(word.Mask[m - 1]);
+  const Lanes lanes(word);
   size_t i = 0;
   while (i <= lastStart) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
-    uint32_t mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), first),
-                                        _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), last))));
-    if (lastStart - i < 15) mask &= (2u << (lastStart - i)) - 1;
-    size_t next = i + 16;
+    uint32_t mask = lanes.Candidates(hay + i, hay + i + m - 1);
+    if (lastStart - i < width - 1) mask &= (2u << (lastStart - i)) - 1;
+    size_t next = i + width;
     while (mask != 0) {
       const size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
       if (m <= 2 || word.At(hay + pos)) {
         const size_t resume = onHit(pos);
-        if (resume >= i + 16) {
+        if (resume >= i + width) {
           next = resume;
           break;
         }
@@ -99,38 +166,14 @@ void ScanSse2(const char* hay, size_t size, const TFoldedWord& word, OnHit& onHi
 }
 
 template <class OnHit>
+void ScanSse2(const char* hay, size_t size, const TFoldedWord& word, OnHit& onHit) {
+  ScanWide<TSse2Lanes>(hay, size, word, onHit);
+}
+
+template <class OnHit>
 __attribute__((target("avx2"))) void ScanAvx2(const char* hay, size_t size, const TFoldedWord& word,
                                               OnHit& onHit) {
-  const size_t m = word.Size;
-  const size_t lastStart = size - m;
-  const __m256i first = _mm256_set1_epi8(word.Want[0]);
-  const __m256i firstMask = _mm256_set1_epi8(word.Mask[0]);
-  const __m256i last = _mm256_set1_epi8(word.Want[m - 1]);
-  const __m256i lastMask = _mm256_set1_epi8(word.Mask[m - 1]);
-  size_t i = 0;
-  while (i <= lastStart) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
-    uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstMask), first),
-                         _mm256_cmpeq_epi8(_mm256_or_si256(b, lastMask), last))));
-    if (lastStart - i < 31) mask &= (2u << (lastStart - i)) - 1;
-    size_t next = i + 32;
-    while (mask != 0) {
-      const size_t pos = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (m <= 2 || word.At(hay + pos)) {
-        const size_t resume = onHit(pos);
-        if (resume >= i + 32) {
-          next = resume;
-          break;
-        }
-        mask &= ~((1u << (resume - i)) - 1);
-      } else {
-        mask &= mask - 1;
-      }
-    }
-    i = next;
-  }
+  ScanWide<TAvx2Lanes>(hay, size, word, onHit);
 }
 
 #endif
@@ -142,20 +185,16 @@ template <class OnHit>
 void ScanOccurrences(const char* hay, size_t size, const TFoldedWord& word, OnHit&& onHit) {
   if (word.Size == 0 || word.Size > size) return;
 #ifdef TRELVANA_SCAN_X86
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  if (hasAvx2)
-    ScanAvx2(hay, size, word, onHit);
-  else
-    ScanSse2(hay, size, word, onHit);
-#else
-  const char first = word.Want[0], mask = word.Mask[0];
-  for (size_t i = 0; i + word.Size <= size;) {
-    if ((hay[i] | mask) == first && word.At(hay + i))
-      i = onHit(i);
-    else
-      ++i;
+  switch (ScanPathInUse()) {
+    case TScanPath::Avx2:
+      return ScanAvx2(hay, size, word, onHit);
+    case TScanPath::Sse2:
+      return ScanSse2(hay, size, word, onHit);
+    case TScanPath::Plain:
+      break;
   }
 #endif
+  ScanPlain(hay, size, word, onHit);
 }
 
 }  // namespace search_detail

@@ -376,6 +376,43 @@ TEST_F(ReadLinesTest, ReadsAUtf8SectionListAsWindows1250) {
                                  {}}}));
 }
 
+// Only a whole mark makes the list UTF-8: two of its three bytes are Windows-1250 text.
+TEST_F(ReadLinesTest, TheSectionListTakesOnlyAWholeMark) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Caption;
+  } cases[] = {
+      {"a whole mark",
+       "\xef\xbb\xbf"
+       "Ab\tC\tc.txt\r\n",
+       "Ab"},
+      {"two bytes of it",
+       "\xef\xbb"
+       "Ab\tC\tc.txt\r\n",
+       "\xef\xbb"
+       "Ab"},
+      {"one byte of it",
+       "\xef"
+       "Ab\tC\tc.txt\r\n",
+       "\xef"
+       "Ab"},
+      {"UTF-16 LE",
+       "\xff\xfe"
+       "A\0b\0\t\0C\0\t\0c\0.\0t\0x\0t\0"s,
+       "Ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(Folder / "Files.list", c.Bytes);
+    TTLarray sections;
+    for (size_t chunk : {size_t{1}, size_t{2}, ReadChunkBytes}) {
+      ReadLines(sections, Folder / "Files.list", -1, chunk);
+      EXPECT_EQ(sections, (TTLarray{{c.Caption, "C", "c.txt", "", {}}})) << "chunk " << chunk;
+    }
+  }
+}
+
 TEST_F(ReadLinesTest, ReadsAUtf8FileOfManyReads) {
   // More than one read, a multi-byte sequence cut by the end of the first one.
   std::string bytes;

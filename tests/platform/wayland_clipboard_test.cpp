@@ -90,6 +90,8 @@ class WaylandClipboardTest : public QObject {
   void textOfferedBeforeStart();
   void ownWritesAreServedAndOurs_data() { Sides(); }
   void ownWritesAreServedAndOurs();
+  void answerToAnOverwrittenTextIsNotWritten_data() { Sides(); }
+  void answerToAnOverwrittenTextIsNotWritten();
   void withdrawalEndsTheLinkOnce_data();
   void withdrawalEndsTheLinkOnce();
 
@@ -232,6 +234,35 @@ void WaylandClipboardTest::ownWritesAreServedAndOurs() {
   QTRY_COMPARE(changed.count(), 3);
   QCOMPARE(changed[2][0].toBool(), true);
   QCOMPARE(clipboard->ReadText(), std::optional(cp1250::FromUtf8("Štít")));
+}
+
+// Another program copies again between our read of its text and our answer to it: the answer
+// would replace the newer copy, so it is not written, and the newer text comes as a change.
+void WaylandClipboardTest::answerToAnOverwrittenTextIsNotWritten() {
+  QFETCH(TSide, side);
+  TFakeCompositor compositor(GlobalsOf(side));
+  const auto clipboard = ConnectTo(compositor);
+  QVERIFY(clipboard);
+  QSignalSpy changed(clipboard.get(), &TClipboardText::Changed);
+  compositor.Offer({{"text/plain;charset=utf-8", "Sword"}});
+  QTRY_COMPARE(changed.count(), 1);
+
+  // One turn of the event loop, as the window's handler takes it: read, newer copy, answer.
+  QCOMPARE(clipboard->ReadText(), std::optional<std::string>("Sword"));
+  compositor.Offer({{"text/plain;charset=utf-8", "Shield"}});
+  clipboard->PutText(cp1250::FromUtf8("Meč"));
+
+  QTRY_COMPARE(changed.count(), 2);
+  QCOMPARE(changed[1][0].toBool(), false);
+  QCOMPARE(clipboard->ReadText(), std::optional<std::string>("Shield"));
+  QTest::qWait(100);  // a written answer would have reached the compositor by now
+  QVERIFY(!compositor.ClientSelectionTypes());
+  QCOMPARE(changed.count(), 2);
+
+  // An answer in a later turn, to the text now read, is written.
+  QCOMPARE(clipboard->ReadText(), std::optional<std::string>("Shield"));
+  clipboard->PutText(cp1250::FromUtf8("Štít"));
+  QTRY_VERIFY(compositor.ClientSelectionTypes().has_value());
 }
 
 void WaylandClipboardTest::withdrawalEndsTheLinkOnce_data() {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/clipboard_service.h"
@@ -72,6 +73,8 @@ class WaylandTransferTest : public QObject {
   void endlessWriterIsNoText();
   void silentWriterGivesUpInTime();
   void writerSurvivesAGoneReader();
+  void writerSendsEveryByte_data();
+  void writerSendsEveryByte();
   void offeredTypes();
   void noLinkBoxOncePerStart();
 };
@@ -133,6 +136,40 @@ void WaylandTransferTest::writerSurvivesAGoneReader() {
   close(pipe.Read);
   QPointer<TPipeWriter> writer = new TPipeWriter(pipe.Write, QByteArray(1 << 20, 'z'));
   QTRY_VERIFY(writer.isNull());
+}
+
+void WaylandTransferTest::writerSendsEveryByte_data() {
+  QTest::addColumn<QByteArray>("data");
+  QByteArray mega(1 << 20, '\0');
+  for (qsizetype i = 0; i < mega.size(); ++i) mega[i] = char((i * 7 + i / 251) & 0xFF);
+  QTest::newRow("1 MB, many times the pipe") << mega;
+  QTest::newRow("a short text") << QByteArray("Léčivý lektvar");
+  QTest::newRow("one byte") << QByteArray("x");
+}
+
+// The pipe holds 64 KiB: a longer text waits for the reader, which takes it slowly here, and
+// arrives whole, up to its last byte.
+void WaylandTransferTest::writerSendsEveryByte() {
+  QFETCH(QByteArray, data);
+  TPipe pipe;
+  QByteArray got;
+  std::thread reading([&] {
+    char buffer[4096];
+    for (int reads = 0;; ++reads) {
+      const ssize_t n = read(pipe.Read, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, n);
+      if (reads % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(pipe.Read);
+  });
+  QPointer<TPipeWriter> writer = new TPipeWriter(pipe.Write, data);
+  const bool done = QTest::qWaitFor([&] { return writer.isNull(); }, kTransferTimeoutMs + 5000);
+  if (!done) delete writer;  // closes the pipe, so the reader ends
+  reading.join();
+  QVERIFY(done);
+  QCOMPARE(got.size(), data.size());
+  QVERIFY(got == data);
 }
 
 void WaylandTransferTest::offeredTypes() {

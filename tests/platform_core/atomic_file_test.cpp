@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform_core/atomic_fault.h"
 #include "support/temp_folder.h"
@@ -77,6 +79,73 @@ TEST_F(AtomicFileTest, AFailedStepLeavesTheOldFileAndNoDescriptor) {
     EXPECT_EQ(Dir.Names(), std::set<std::string>{"t.ini"});
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
+}
+
+// Records the writes, syncs and renames of every replace, by the files they touch, and fails
+// the sync of the folder when asked; the system's calls again when it goes.
+class TRecordedSyscalls {
+ public:
+  explicit TRecordedSyscalls(const std::string& target, bool failFolderSync = false)
+      : Target(target), Folder(fs::path(target).parent_path().string()) {
+    TAtomicSyscalls calls = SystemAtomicSyscalls();
+    calls.Open = [this, real = calls.Open](const char* path, int flags, mode_t mode) {
+      const int fd = real(path, flags, mode);
+      if (fd >= 0) Names[fd] = NameOf(path);
+      return fd;
+    };
+    calls.Pwrite = [this, real = calls.Pwrite](int fd, const void* data, size_t size, off_t at) {
+      Calls.push_back("write " + Names[fd]);
+      return real(fd, data, size, at);
+    };
+    calls.Fsync = [this, failFolderSync, real = calls.Fsync](int fd) {
+      Calls.push_back("fsync " + Names[fd]);
+      if (failFolderSync && Names[fd] == "folder") {
+        errno = EIO;
+        return -1;
+      }
+      return real(fd);
+    };
+    calls.Rename = [this, real = calls.Rename](const char* from, const char* to) {
+      Calls.push_back("rename " + NameOf(from) + " " + NameOf(to));
+      return real(from, to);
+    };
+    SetAtomicSyscalls(std::move(calls));
+  }
+  ~TRecordedSyscalls() { SetAtomicSyscalls(SystemAtomicSyscalls()); }
+  TRecordedSyscalls(const TRecordedSyscalls&) = delete;
+  TRecordedSyscalls& operator=(const TRecordedSyscalls&) = delete;
+
+  std::vector<std::string> Calls;
+
+ private:
+  std::string NameOf(const std::string& path) const {
+    if (path == Target) return "target";
+    if (path == Folder || path == Folder + "/") return "folder";
+    if (path.starts_with(Target + ".tmp")) return "temp";
+    return path;
+  }
+
+  const std::string Target, Folder;
+  std::map<int, std::string> Names;
+};
+
+// The new bytes are on disk before the rename makes them the file, and the rename is on disk
+// before the replace reports success.
+TEST_F(AtomicFileTest, WritesSyncsRenamesThenSyncsTheFolder) {
+  ASSERT_EQ(ReplaceFileAtomically(Path, "old"), 0);
+  TRecordedSyscalls recorded(Path);
+  ASSERT_EQ(ReplaceFileAtomically(Path, "new"), 0);
+  EXPECT_EQ(recorded.Calls, (std::vector<std::string>{"write temp", "fsync temp",
+                                                      "rename temp target", "fsync folder"}));
+  EXPECT_EQ(ReadBytes(Path), "new");
+}
+
+TEST_F(AtomicFileTest, AFailedSyncOfTheFolderIsReportedWithTheNewFileInPlace) {
+  ASSERT_EQ(ReplaceFileAtomically(Path, "old"), 0);
+  TRecordedSyscalls recorded(Path, true);
+  EXPECT_EQ(ReplaceFileAtomically(Path, "new"), EIO);
+  EXPECT_EQ(ReadBytes(Path), "new");
+  EXPECT_EQ(Dir.Names(), std::set<std::string>{"t.ini"});
 }
 
 TEST_F(AtomicFileTest, WithoutATemporaryFileRewritesInPlaceAndRestoresOnFailure) {

@@ -1,5 +1,5 @@
 // The fast search against the literal steps of tests/reference on random glossaries, random
-// queries, both modes and every combination of options.
+// queries, both modes and every combination of options, on each scan path the processor has.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,12 +9,23 @@
 
 #include "reference/reference_search.h"
 #include "search/search.h"
+#include "search/substring_scan.h"
 #include "search_fixture.h"
 
 namespace {
 
-class TRandomGlossaries : public ::testing::Test {
+using search_detail::TScanPath;
+
+class TRandomGlossaries : public ::testing::TestWithParam<TScanPath> {
  protected:
+  void SetUp() override {
+    if (!search_detail::ScanPathAvailable(GetParam()))
+      GTEST_SKIP() << "this processor lacks the scan path";
+    search_detail::ScanPathInUse() = GetParam();
+  }
+  void TearDown() override { search_detail::ScanPathInUse() = Before; }
+
+  const TScanPath Before = search_detail::ScanPathInUse();
   std::mt19937 Rng{20240611};
 
   size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(Rng); }
@@ -86,7 +97,7 @@ class TRandomGlossaries : public ::testing::Test {
   }
 };
 
-TEST_F(TRandomGlossaries, SameAsLiteralSteps) {
+TEST_P(TRandomGlossaries, SameAsLiteralSteps) {
   for (int round = 0; round < 200; ++round) {
     TSearchGlossary g(RandomLists());
     // Every other glossary is searched by several threads at once, one section each.
@@ -106,7 +117,7 @@ TEST_F(TRandomGlossaries, SameAsLiteralSteps) {
 }
 
 // Odd queries over a glossary of a few thousand entries.
-TEST_F(TRandomGlossaries, BadInput) {
+TEST_P(TRandomGlossaries, BadInput) {
   TTLarray lists(3);
   for (size_t s = 0; s < lists.size(); ++s)
     for (int n = 0; n < 250; ++n)
@@ -148,5 +159,13 @@ TEST_F(TRandomGlossaries, BadInput) {
   }
   EXPECT_FALSE(g.Index.Search("b a", {true, true, true}).Found.empty());
 }
+
+std::string PathName(const ::testing::TestParamInfo<TScanPath>& info) {
+  static const char* const names[] = {"Plain", "Sse2", "Avx2"};
+  return names[static_cast<int>(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(ScanPaths, TRandomGlossaries,
+                         ::testing::Values(TScanPath::Plain, TScanPath::Sse2, TScanPath::Avx2),
+                         PathName);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The wide folded scans against a plain find over the normal form, on short alphabets where
+// Every scan path against a plain find over the normal form, on short alphabets where
 // candidates and overlapping occurrences are common, with the caller skipping ahead after each hit.
 #include "search/substring_scan.h"
 
@@ -14,6 +14,16 @@
 namespace {
 
 using search_detail::ScanPadding;
+using search_detail::TScanPath;
+
+// Takes `path` for its lifetime.
+struct TScanPathChoice {
+  explicit TScanPathChoice(TScanPath path) { search_detail::ScanPathInUse() = path; }
+  ~TScanPathChoice() { search_detail::ScanPathInUse() = Before; }
+  TScanPathChoice(const TScanPathChoice&) = delete;
+  TScanPathChoice& operator=(const TScanPathChoice&) = delete;
+  const TScanPath Before = search_detail::ScanPathInUse();
+};
 
 // Where the caller goes on after a hit at pos: sometimes just past it, sometimes far.
 size_t Resume(size_t pos) { return pos + 1 + (pos * 2654435761u) % 70; }
@@ -66,21 +76,12 @@ TEST(SubstringScanTest, SameAsFind) {
     auto generic = [](const char* h, size_t n, const search_detail::TFoldedWord& nd, auto& onHit) {
       search_detail::ScanOccurrences(h, n, nd, onHit);
     };
-    ASSERT_EQ(Collect(generic, padded, size, needle), want);
-#ifdef TRELVANA_SCAN_X86
-    if (needle.size() <= size) {
-      auto sse2 = [](const char* h, size_t n, const search_detail::TFoldedWord& nd, auto& onHit) {
-        search_detail::ScanSse2(h, n, nd, onHit);
-      };
-      ASSERT_EQ(Collect(sse2, padded, size, needle), want);
-      if (__builtin_cpu_supports("avx2")) {
-        auto avx2 = [](const char* h, size_t n, const search_detail::TFoldedWord& nd, auto& onHit) {
-          search_detail::ScanAvx2(h, n, nd, onHit);
-        };
-        ASSERT_EQ(Collect(avx2, padded, size, needle), want);
-      }
+    for (TScanPath path : {TScanPath::Plain, TScanPath::Sse2, TScanPath::Avx2}) {
+      if (!search_detail::ScanPathAvailable(path)) continue;
+      SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)));
+      TScanPathChoice choice(path);
+      ASSERT_EQ(Collect(generic, padded, size, needle), want);
     }
-#endif
   }
 }
 

@@ -89,10 +89,19 @@ struct TFakeCompositor::TServer {
   TSource* Holder = nullptr;
   std::vector<std::thread> Writers;
 
-  // Runs `job` on the compositor's thread and waits for it.
+  // Runs `job` on the compositor's thread and waits for it. What the job sent has reached the
+  // clients' sockets when the call returns, so that a client that reads now sees it.
   template <typename Job>
   auto Call(Job job) -> decltype(job()) {
-    std::packaged_task<decltype(job())()> task(std::move(job));
+    struct TFlushAfter {
+      wl_display* Display;
+      ~TFlushAfter() { wl_display_flush_clients(Display); }
+    };
+    auto flushed = [display = Display, job = std::move(job)]() mutable {
+      const TFlushAfter flush{display};
+      return job();
+    };
+    std::packaged_task<decltype(job())()> task(std::move(flushed));
     auto result = task.get_future();
     {
       std::lock_guard lock(Mutex);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program_folder.h"
+#include "program_folder/program_folder.h"
 
 // "trelvana <version>".
 std::string VersionLine();

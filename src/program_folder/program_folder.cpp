@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "program_folder/program_folder.h"
 
 #include <fcntl.h>
 #include <pwd.h>

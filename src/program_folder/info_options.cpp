@@ -1,4 +1,4 @@
-#include "app/info_options.h"
+#include "program_folder/info_options.h"
 
 #ifndef TRELVANA_VERSION
 #error "TRELVANA_VERSION must be defined by the build"

@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "program_folder/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/info_options.h"
+#include "program_folder/info_options.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
