@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/program_folder.h"
+#include "program_folder/program_folder.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
