@@ -1,0 +1,77 @@
+#include "term_check/word_forms.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "term_check/term_text.h"
+
+bool PrefixRuleHolds(std::u16string_view a, std::u16string_view b) {
+  if (a == b) return true;
+  const std::u16string_view shorter = a.size() <= b.size() ? a : b;
+  const std::u16string_view longer = a.size() <= b.size() ? b : a;
+  if (shorter.size() >= 3 && longer.starts_with(shorter)) return true;
+  return shorter.size() >= 4 && longer.starts_with(shorter.substr(0, shorter.size() - 2));
+}
+
+THunspellDictionary::THunspellDictionary(const QString& base) {
+  const QString aff = base + ".aff";
+  const QString dic = base + ".dic";
+  if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile()) return;
+  Handle = std::make_unique<Hunspell>(aff.toLocal8Bit().constData(), dic.toLocal8Bit().constData());
+  // Words are handed over as UTF-8; a dictionary in another code page would not understand them.
+  if (Handle->get_dict_encoding() != "UTF-8") Handle.reset();
+}
+
+THunspellDictionary::~THunspellDictionary() = default;
+
+std::vector<std::string> THunspellDictionary::Stems(const std::string& word) const {
+  if (!Handle) return {};
+  const std::lock_guard<std::mutex> hold(Lock);
+  return Handle->stem(word);
+}
+
+const std::vector<int>& TStemCache::StemsOf(const std::u16string& word) {
+  if (const auto known = Words.find(word); known != Words.end()) return known->second;
+  const QString text = QString::fromStdU16String(word);
+  std::vector<std::string> stems = Dictionary.Stems(text.toStdString());
+  // Proper names stand capitalised in the dictionary.
+  if (stems.empty() && !text.isEmpty())
+    stems = Dictionary.Stems((text.left(1).toUpper() + text.mid(1)).toStdString());
+  std::vector<int> numbers;
+  for (const std::string& stem : stems) {
+    std::u16string lower = QString::fromStdString(stem).toStdU16String();
+    for (char16_t& c : lower) c = term_text::LowerCp1250(c);
+    const auto [it, added] = StemNumbers.try_emplace(lower, static_cast<int>(StemNumbers.size()));
+    numbers.push_back(it->second);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return Words.emplace(word, std::move(numbers)).first->second;
+}
+
+bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemCache& stems) {
+  if (PrefixRuleHolds(word, wanted)) return true;
+  if (!stems.Enabled()) return false;
+  const std::vector<int>& a = stems.StemsOf(word);
+  if (a.empty()) return false;
+  const std::vector<int>& b = stems.StemsOf(wanted);
+  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    if (a[i] == b[j]) return true;
+    a[i] < b[j] ? ++i : ++j;
+  }
+  return false;
+}
+
+bool WordsInTarget(const std::vector<std::u16string>& translation,
+                   const std::vector<std::u16string>& target, TStemCache& stems) {
+  if (translation.empty() || translation.size() > target.size()) return false;
+  for (size_t start = 0; start + translation.size() <= target.size(); ++start) {
+    size_t k = 0;
+    while (k < translation.size() && WordsMatch(target[start + k], translation[k], stems)) ++k;
+    if (k == translation.size()) return true;
+  }
+  return false;
+}
