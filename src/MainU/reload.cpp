@@ -379,6 +379,7 @@ void TMF::ApplyReload() {
     Index.SetMaster(Master);
   }
   MasterEnabled = enabled;
+  CheckedGlossaryChanged();
 
   // Where an entry of the old sections stands in the new master list.
   auto newPos = [&](const TItemRef& ref) {

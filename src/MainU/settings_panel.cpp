@@ -207,4 +207,5 @@ void TMF::RebuildMaster() {
   Master = BuildMaster(Lists, enabled);
   Index.SetMaster(Master);
   MasterEnabled = std::move(enabled);
+  CheckedGlossaryChanged();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ListService/ordering.h"
+#include "MainU/check_worker.h"
 #include "glossary_files/section_loader.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "search/search.h"
@@ -27,6 +28,8 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QInputMethodEvent;
@@ -42,6 +45,7 @@ class QTimer;
 class QUrl;
 class TAnchorKeeper;
 class TAppServices;
+class TCheckWindow;
 class TFoundModel;
 class TImage;
 struct TReloadState;
@@ -108,6 +112,20 @@ class TMF : public QWidget, public TClipboardViewer {
   TTLarray Lists;
   // The merged entries of the checked sections; refers into Lists.
   TMaster Master;
+  // The term check (check_start.cpp): the grid menu's item, F7 and files dropped on the window
+  // open a check window per file. What runs the checks; tests put a scripted one in its place.
+  QAction* GridCheckFile = nullptr;
+  TCheckFunction CheckFunction;
+  // Asks for a translated file and checks it.
+  void CheckFileClick();
+  // Checks the file at `path` (UTF-8) in its own check window, opened or brought to the front
+  // and run again; a folder or a file of another kind gets a box naming the kinds instead.
+  void CheckFile(const QString& path);
+  // The check windows open now.
+  std::vector<TCheckWindow*> CheckWindows() const;
+  // Searches `term` as "Hledej" does but never copies, and comes to the front.
+  void ShowCheckedTerm(const QString& term);
+
   // The next window in the clipboard viewer chain, or null.
   TClipboardViewer* NextViewer = nullptr;
   // The window's normal bounds to restore (outer bounds, screen pixels).
@@ -216,6 +234,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class TWindowSettings;
@@ -251,7 +271,17 @@ class TMF : public QWidget, public TClipboardViewer {
   void ShowProgress(const QString& text, bool handleMessages);
   void EndStartUp();
 
+  // Term check steps.
+  void BuildCheckStart();
+  std::shared_ptr<TCheckGlossarySource> CheckGlossary();
+  // Master changed: the check windows check again over it.
+  void CheckedGlossaryChanged();
+  // A drag or drop of files over the search box is taken as one over the window.
+  bool FileDragEvent(QEvent* event);
+
   // Search view steps.
+  // The search of SearchClick; copies exact matches only when `copy`.
+  void Find(bool copy);
   void ShowEmptyRow();
   void MakeCurrent(int row);
   SearchOptions CurrentOptions() const;
@@ -295,6 +325,8 @@ class TMF : public QWidget, public TClipboardViewer {
   std::unique_ptr<TReloadState> Reload;
   // Reads and orders the sections on worker threads, from the window's creation on.
   std::unique_ptr<TSectionLoader> Loader;
+  // The checked sections' entries for the term check, copied from Master when first needed.
+  std::shared_ptr<TCheckGlossarySource> CheckSource;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
   // Those bounds, set again until the restored window stands at them (a few tries).

@@ -1,6 +1,7 @@
 #include "platform/qt_app_services.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +42,14 @@ void TQtAppServices::ShowError(const QString& errorText) {
   const std::string text = ErrorBoxText({utf8.constData(), size_t(utf8.size())});
   MessageBox(QString::fromStdString(text), QString::fromUtf8(kAppTitle), TMsgButtons::Ok,
              TMsgIcon::Error);
+}
+
+QString TQtAppServices::ChooseOpenFile(const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+QString TQtAppServices::ChooseSaveFile(const QString& caption, const QString& filter) {
+  return QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
 }
 
 void TQtAppServices::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -98,13 +98,23 @@ class TScriptedServices final : public TAppServices {
     if (OnProcess) OnProcess();
   }
 
+  // The choosers answer from ChosenFiles, in order (empty: cancelled), and record the calls.
+  QString ChooseOpenFile(const QString& caption, const QString& filter) override {
+    return Choose(caption, filter);
+  }
+  QString ChooseSaveFile(const QString& caption, const QString& filter) override {
+    return Choose(caption, filter);
+  }
+
   void Terminate() override { Terminated = true; }
   TClipboardText& Clipboard() override { return Board; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
   bool CanPlaceWindows() const override { return PlacesWindows; }
 
-  bool PlacesWindows = true;        // false: windows are placed as on Wayland
-  std::vector<TMsgResult> Answers;  // for Yes/No boxes, in order
+  std::vector<QString> ChosenFiles;     // answers of the file choosers, in order
+  std::vector<QString> ChooserFilters;  // the filter of each chooser shown
+  bool PlacesWindows = true;            // false: windows are placed as on Wayland
+  std::vector<TMsgResult> Answers;      // for Yes/No boxes, in order
   std::vector<TBoxCall> Boxes;
   std::vector<QString> Errors;  // as the error box shows them
   std::function<void()> OnError;
@@ -115,6 +125,15 @@ class TScriptedServices final : public TAppServices {
   bool UnansweredBox = false;  // a Yes/No box came without a scripted answer
   TScriptedClipboard Board;
   TClipboardViewerChain Chain;
+
+ private:
+  QString Choose(const QString&, const QString& filter) {
+    ChooserFilters.push_back(filter);
+    if (ChosenFiles.empty()) return {};
+    const QString chosen = ChosenFiles.front();
+    ChosenFiles.erase(ChosenFiles.begin());
+    return chosen;
+  }
 };
 
 // A viewer of the chain that records what reaches it and passes it on as a viewer must.
