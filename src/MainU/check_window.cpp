@@ -154,9 +154,9 @@ void TCheckWindow::PlaceOnScreen() {
 void TCheckWindow::Start() {
   if (Run) Run->Abandon();
   Run = std::make_shared<TCheckRun>();
+  // Busy until the check knows how many strings the file holds.
   Progress->setRange(0, 0);
   Progress->setFormat(QString());
-  Progress->setVisible(true);
   StopButton->setEnabled(true);
   ProgressTimer->start();
   const std::shared_ptr<TCheckRun> run = Run;
@@ -168,13 +168,17 @@ void TCheckWindow::Start() {
 void TCheckWindow::StopClick() {
   if (!Run) return;
   Run->Abandon();
-  EndRun();
+  EndRun(false);
 }
 
-void TCheckWindow::EndRun() {
+void TCheckWindow::EndRun(bool finished) {
+  if (finished) ShowProgress();
   Run.reset();
   ProgressTimer->stop();
-  Progress->setVisible(false);
+  if (Progress->maximum() == 0) {
+    Progress->setRange(0, 1);
+    Progress->setValue(finished ? 1 : 0);
+  }
   StopButton->setEnabled(false);
 }
 
@@ -197,7 +201,7 @@ void TCheckWindow::Deliver(const std::shared_ptr<TCheckRun>& run,
                            std::shared_ptr<TCheckOutcome> outcome) {
   // An outcome of a run that was stopped or replaced meanwhile is stale.
   if (run != Run) return;
-  EndRun();
+  EndRun(outcome->State == TCheckOutcome::TState::Done);
   if (outcome->State == TCheckOutcome::TState::Failed) {
     Host.Services->MessageBox(outcome->Error, QString::fromUtf8(kCheckCaption), TMsgButtons::Ok,
                               TMsgIcon::Error);
@@ -244,7 +248,7 @@ void TCheckWindow::FileSettled() {
   // The table stays as it was; a check under way would only fail on the missing file.
   if (Run) {
     Run->Abandon();
-    EndRun();
+    EndRun(false);
   }
   ShowSummary();
 }

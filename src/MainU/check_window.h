@@ -86,7 +86,8 @@ class TCheckWindow final : public QWidget {
   void ShowFindings(TCheckOutcome& outcome);
   void ShowProgress();
   void ShowSummary();
-  void EndRun();
+  // The run is over: the bar shows where it ended, full when `finished`.
+  void EndRun(bool finished);
   void FileSettled();
   void ShowCurrentTerm();
   void CopyExpected();

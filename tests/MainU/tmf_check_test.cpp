@@ -65,13 +65,15 @@ TCheckResult FindingsOfFile(const QString& path) {
 
 TCheckFunction ScriptedCheck(std::shared_ptr<TScript> script) {
   return [script](TCheckGlossarySource&, const QString& path, const TCheckOptions&,
-                  const std::atomic<bool>* cancel, const std::function<void(TCheckProgress)>&) {
+                  const std::atomic<bool>* cancel,
+                  const std::function<void(TCheckProgress)>& progress) {
     ++script->Calls;
     ++script->Running;
     {
       const std::lock_guard<std::mutex> hold(script->Lock);
       script->Threads.push_back(std::this_thread::get_id());
     }
+    if (script->Hold) progress({4000, 10000});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (script->Hold && (script->IgnoreCancel || !*cancel) &&
            std::chrono::steady_clock::now() < until)
@@ -114,6 +116,8 @@ class TmfCheckTest : public TWindowTest {
   void unreadableFileShowsTheCheckBox();
   void droppedFiles();
   void glossaryChangeChecksAgain();
+  void realCheckOfAPoFile();
+  void closingDuringARealCheckOfALargeFile();
 
  private:
   // Writes the fixture file `name` (UTF-8 lines) in the program folder; its full path.
@@ -183,7 +187,7 @@ void TmfCheckTest::f7ChecksTheChosenFileOnAWorker() {
   QCOMPARE(window->Summary->text(),
            QString::fromUtf8("Zkontrolováno 12\u00a0345 řetězců, 3 nálezů, 1\u00a0000 "
                              "nepřeložených, 2 vynechaných"));
-  QVERIFY(!window->Progress->isVisible());
+  QVERIFY(!window->StopButton->isEnabled());
 }
 
 void TmfCheckTest::menuItemAndCancelledChooser() {
@@ -340,11 +344,14 @@ void TmfCheckTest::stopAndCloseNeverWait() {
   Window->CheckFile(Fixture);
   TCheckWindow* window = OnlyWindow();
   QVERIFY(window && window->Running());
-  QVERIFY(window->Progress->isVisible());
+  QVERIFY(window->StopButton->isEnabled());
   QVERIFY(QTest::qWaitFor([&] { return Script->Running == 1; }, 5000));
+  // The strings done, as the check reports them.
+  QVERIFY(QTest::qWaitFor([&] { return window->Progress->value() == 400; }, 5000));
+  QCOMPARE(window->Progress->text(), QString::fromUtf8("4\u00a0000 / 10\u00a0000"));
   window->StopButton->click();
   QVERIFY(!window->Running());
-  QVERIFY(!window->Progress->isVisible());
+  QVERIFY(!window->StopButton->isEnabled());
   QCOMPARE(window->Model->rowCount(), 0);
   QVERIFY(QTest::qWaitFor([&] { return Script->Running == 0; }, 5000));
   // A check that does not look at its cancel: closing the main window returns at once all the
@@ -411,6 +418,50 @@ void TmfCheckTest::glossaryChangeChecksAgain() {
   Window->Settings->click();
   Window->SetOK->click();
   QVERIFY(QTest::qWaitFor([&] { return Script->Calls == 3 && !window->Running(); }, 5000));
+}
+
+void TmfCheckTest::realCheckOfAPoFile() {
+  Window->CheckFunction = RunTermCheck;
+  const QString po = WriteFile("game.po",
+                               "msgid \"\"\n"
+                               "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                               "msgctxt \"Items,Sword\"\n"
+                               "msgid \"Take the Swords\"\n"
+                               "msgstr \"Vezmi MEČE\"\n\n"
+                               "msgctxt \"Items,Shield\"\n"
+                               "msgid \"Raise the shield\\tnow\"\n"
+                               "msgstr \"Zvedni stit\\thned\"\n\n"
+                               "msgid \"Heal me\"\n"
+                               "msgstr \"\"\n\n"
+                               "#, fuzzy\n"
+                               "msgid \"Fireball\"\n"
+                               "msgstr \"Koule\"\n");
+  TCheckWindow* window = CheckAndWait(po);
+  QVERIFY(window);
+  QVERIFY(Services->Boxes.empty());
+  QCOMPARE(window->Model->rowCount(), 1);
+  QCOMPARE(CellAt(*window, 0, 0), QStringLiteral("game.po:10 Items,Shield"));
+  QCOMPARE(CellAt(*window, 0, 1), QStringLiteral("Shield"));
+  QCOMPARE(CellAt(*window, 0, 2), QStringLiteral("Štít (Předměty)"));
+  QCOMPARE(CellAt(*window, 0, 3), QString::fromUtf8("Raise the shield\u2409now"));
+  QCOMPARE(CellAt(*window, 0, 4), QString::fromUtf8("Zvedni stit\u2409hned"));
+  QCOMPARE(window->Summary->text(),
+           QStringLiteral("Zkontrolováno 2 řetězců, 1 nálezů, 1 nepřeložených, 1 vynechaných"));
+}
+
+void TmfCheckTest::closingDuringARealCheckOfALargeFile() {
+  Window->CheckFunction = RunTermCheck;
+  std::string po;
+  for (int i = 0; i < 300000; ++i)
+    po += "msgid \"Take the sword number " + std::to_string(i) + "\"\nmsgstr \"Vezmi štít\"\n\n";
+  Folder->WriteBytes("large.po", po);
+  Window->CheckFile(QString::fromStdString(Folder->Path() + "large.po"));
+  TCheckWindow* window = OnlyWindow();
+  QVERIFY(window && window->Running());
+  const auto before = std::chrono::steady_clock::now();
+  QVERIFY(Window->close());
+  QVERIFY(std::chrono::steady_clock::now() - before < std::chrono::milliseconds(200));
+  QVERIFY(QTest::qWaitFor([&] { return Window->CheckWindows().empty(); }, 2000));
 }
 
 QTEST_MAIN(TmfCheckTest)
