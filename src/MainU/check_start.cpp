@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTimer>
 #include <QUrl>
+
+#include <thread>
 
 #include "MainU/check_window.h"
 #include "MainU/tmf.h"
@@ -49,6 +52,8 @@ void TMF::BuildCheckStart() {
 }
 
 void TMF::CheckFileClick() {
+  // The user takes a while to pick the file: time enough to index a big glossary.
+  PrepareCheckGlossary();
   const QString path = Services.ChooseOpenFile(QString::fromUtf8(kCheckCaption),
                                                QString::fromUtf8(kTranslationsFilter));
   if (!path.isEmpty()) CheckFile(path);
@@ -73,12 +78,21 @@ void TMF::CheckFile(const QString& path) {
   }
   TCheckWindow::THost host;
   host.Services = &Services;
-  host.Glossary = [this] { return CheckGlossary(); };
+  host.Glossary = [this](QObject* context,
+                         std::function<void(std::shared_ptr<TCheckGlossarySource>)> ready) {
+    WhenCheckGlossaryReady(context, std::move(ready));
+  };
   host.Check = CheckFunction;
   host.ShowTerm = [this](const QString& term) { RunGuarded([&] { ShowCheckedTerm(term); }); };
   auto* window = new TCheckWindow(absolute, std::move(host), this);
   window->show();
   window->Start();
+}
+
+void TMF::PrepareCheckGlossary() {
+  WhenCheckGlossaryReady(this, [](std::shared_ptr<TCheckGlossarySource> source) {
+    std::thread([source] { source->Glossary(); }).detach();
+  });
 }
 
 std::vector<TCheckWindow*> TMF::CheckWindows() const {
@@ -96,18 +110,43 @@ void TMF::ShowCheckedTerm(const QString& term) {
   activateWindow();
 }
 
-std::shared_ptr<TCheckGlossarySource> TMF::CheckGlossary() {
-  if (!CheckSource) {
-    std::vector<std::string> names;
-    for (size_t s = 0; s < Lists.size(); ++s)
-      if (s < MasterEnabled.size() && MasterEnabled[s]) names.push_back(Lists[s].Name);
-    CheckSource = std::make_shared<TCheckGlossarySource>(Master, names, Lists);
+void TMF::WhenCheckGlossaryReady(QObject* context,
+                                 std::function<void(std::shared_ptr<TCheckGlossarySource>)> ready) {
+  if (CheckSource && CheckSourceCopied) {
+    ready(CheckSource);
+    return;
   }
-  return CheckSource;
+  CheckWaiting.emplace_back(context, std::move(ready));
+  if (CheckSource) return;
+  std::vector<std::string> names;
+  for (size_t s = 0; s < Lists.size(); ++s)
+    if (s < MasterEnabled.size() && MasterEnabled[s]) names.push_back(Lists[s].Name);
+  CheckSource = std::make_shared<TCheckGlossarySource>(Lists, names);
+  if (!CheckCopyTimer) {
+    CheckCopyTimer = new QTimer(this);
+    CheckCopyTimer->setInterval(0);
+    connect(CheckCopyTimer, &QTimer::timeout, this, [this] { CopyCheckGlossary(); });
+  }
+  CheckCopyTimer->start();
+}
+
+void TMF::CopyCheckGlossary() {
+  // A few milliseconds per part, so that the window keeps answering meanwhile.
+  constexpr size_t kPart = 65536;
+  if (!CheckSource || !CheckSource->CopyFrom(Master, kPart)) return;
+  CheckCopyTimer->stop();
+  CheckSourceCopied = true;
+  auto waiting = std::move(CheckWaiting);
+  CheckWaiting.clear();
+  for (auto& [context, ready] : waiting)
+    if (context) ready(CheckSource);
 }
 
 void TMF::CheckedGlossaryChanged() {
   CheckSource.reset();
+  CheckSourceCopied = false;
+  CheckWaiting.clear();
+  if (CheckCopyTimer) CheckCopyTimer->stop();
   for (TCheckWindow* window : CheckWindows()) window->GlossaryChanged();
 }
 

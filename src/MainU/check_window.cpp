@@ -160,8 +160,17 @@ void TCheckWindow::Start() {
   StopButton->setEnabled(true);
   ProgressTimer->start();
   const std::shared_ptr<TCheckRun> run = Run;
+  Host.Glossary(this, [this, run](std::shared_ptr<TCheckGlossarySource> source) {
+    StartWorker(run, std::move(source));
+  });
+}
+
+void TCheckWindow::StartWorker(const std::shared_ptr<TCheckRun>& run,
+                               std::shared_ptr<TCheckGlossarySource> source) {
+  // Stopped or started again while the glossary was copied.
+  if (run != Run) return;
   StartCheckWorker(
-      run, this, Host.Glossary(), FilePath, TCheckOptions{}, Host.Check,
+      run, this, std::move(source), FilePath, TCheckOptions{}, Host.Check,
       [this, run](std::shared_ptr<TCheckOutcome> outcome) { Deliver(run, std::move(outcome)); });
 }
 

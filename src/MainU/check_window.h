@@ -36,8 +36,11 @@ class TCheckWindow final : public QWidget {
   // What the window needs of the main window.
   struct THost {
     TAppServices* Services = nullptr;
-    // The glossary of the checked sections as the main window holds it now.
-    std::function<std::shared_ptr<TCheckGlossarySource>()> Glossary;
+    // Calls `ready` with the glossary of the checked sections as the main window holds it,
+    // now or once it is copied, unless `context` is gone by then.
+    std::function<void(QObject* context,
+                       std::function<void(std::shared_ptr<TCheckGlossarySource>)> ready)>
+        Glossary;
     TCheckFunction Check;
     // Shows `term` in the main window and brings it to the front.
     std::function<void(const QString& term)> ShowTerm;
@@ -82,6 +85,8 @@ class TCheckWindow final : public QWidget {
   void BuildTable();
   void BuildRows();
   void PlaceOnScreen();
+  void StartWorker(const std::shared_ptr<TCheckRun>& run,
+                   std::shared_ptr<TCheckGlossarySource> source);
   void Deliver(const std::shared_ptr<TCheckRun>& run, std::shared_ptr<TCheckOutcome> outcome);
   void ShowFindings(TCheckOutcome& outcome);
   void ShowProgress();

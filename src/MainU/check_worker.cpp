@@ -1,21 +1,22 @@
 #include "MainU/check_worker.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
 #include "ListService/ordering.h"
 #include "platform/qt_cp1250.h"
 
-TCheckGlossarySource::TCheckGlossarySource(const TMaster& master,
-                                           const std::vector<std::string>& sectionNames,
-                                           const TTLarray& lists) {
+TCheckGlossarySource::TCheckGlossarySource(const TTLarray& lists,
+                                           const std::vector<std::string>& sectionNames) {
   for (const TTLlist& section : lists) SectNames.emplace_back(section.Items.Sect());
-  size_t bytes = 0;
-  for (size_t pos = 0; pos < master.size(); ++pos)
-    bytes += master.Orig(pos).size() + master.Tran(pos).size();
-  Text.reserve(bytes);
-  Cuts.reserve(master.size());
-  for (size_t pos = 0; pos < master.size(); ++pos) {
+  for (const std::string& name : sectionNames) SectionNames << Cp1250ToQString(name);
+}
+
+bool TCheckGlossarySource::CopyFrom(const TMaster& master, size_t count) {
+  if (Cuts.empty()) Cuts.reserve(master.size());
+  const size_t end = std::min(master.size(), Cuts.size() + count);
+  for (size_t pos = Cuts.size(); pos < end; ++pos) {
     const std::string_view orig = master.Orig(pos);
     const std::string_view tran = master.Tran(pos);
     Cuts.push_back({Text.size(), static_cast<uint32_t>(orig.size()),
@@ -24,7 +25,7 @@ TCheckGlossarySource::TCheckGlossarySource(const TMaster& master,
     Text.append(orig);
     Text.append(tran);
   }
-  for (const std::string& name : sectionNames) SectionNames << Cp1250ToQString(name);
+  return Cuts.size() == master.size();
 }
 
 TCheckGlossarySource::~TCheckGlossarySource() = default;

@@ -22,15 +22,18 @@
 #include "term_check/term_check.h"
 
 // The checked sections' entries in master order, and the term glossary built over them once.
+// The GUI thread copies the entries in parts (CopyFrom), between which it handles events.
 class TCheckGlossarySource final : public TCheckEntryView {
  public:
-  // Copies the entries of `master` (Windows-1250) over `lists`; `sectionNames` are the
-  // Names of the checked sections.
-  TCheckGlossarySource(const TMaster& master, const std::vector<std::string>& sectionNames,
-                       const TTLarray& lists);
+  // An empty copy over the sections `lists`; `sectionNames` are the Names of the checked ones.
+  TCheckGlossarySource(const TTLarray& lists, const std::vector<std::string>& sectionNames);
   TCheckGlossarySource(const TCheckGlossarySource&) = delete;
   TCheckGlossarySource& operator=(const TCheckGlossarySource&) = delete;
   ~TCheckGlossarySource() override;
+
+  // Copies up to `count` more entries of `master` (Windows-1250); true once all are copied.
+  // `master` must be the same list at every call.
+  bool CopyFrom(const TMaster& master, size_t count);
 
   // The entries as the check reads them (Windows-1250), in master order.
   size_t size() const override { return Cuts.size(); }

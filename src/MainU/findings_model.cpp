@@ -4,11 +4,34 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "MainU/shown_text.h"
 
+namespace {
+
+constexpr size_t kMostParts = 4;
+
+// Runs `work(part, begin, end)` over [0, count) in up to kMostParts parts in order, on threads
+// of their own when there is enough to share, else on this thread.
+template <typename Work>
+void InParts(size_t count, const Work& work) {
+  constexpr size_t kPartMin = 16384;
+  const size_t parts = std::clamp<size_t>(count / kPartMin, 1, kMostParts);
+  std::vector<std::thread> threads;
+  for (size_t p = 1; p < parts; ++p)
+    threads.emplace_back([&, p] { work(p, count * p / parts, count * (p + 1) / parts); });
+  work(size_t{0}, size_t{0}, count / parts);
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
 QString FoldedForFilter(const QString& text) {
-  return text.normalized(QString::NormalizationForm_C).toLower();
+  // Every text below U+0300, where the combining marks begin, is in NFC already.
+  const bool composed =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+  return (composed ? text : text.normalized(QString::NormalizationForm_C)).toLower();
 }
 
 QString FindingPlace(const TFinding& finding) {
@@ -28,19 +51,25 @@ QString ExpectedText(const TFinding& finding) {
 
 std::vector<TFindingRow> MakeFindingRows(const std::vector<TFinding>& findings,
                                          const std::atomic<bool>* cancel) {
-  std::vector<TFindingRow> rows;
-  rows.reserve(findings.size());
-  for (const TFinding& finding : findings) {
-    if (cancel && rows.size() % 4096 == 0 && cancel->load(std::memory_order_relaxed)) break;
-    const QString texts[kFindingColumns] = {FindingPlace(finding), finding.Term,
-                                            ExpectedText(finding), finding.Source, finding.Target};
-    TFindingRow row;
-    for (int c = 0; c < kFindingColumns; ++c) {
-      row.Shown[c] = ShownUnicodeText(texts[c]);
-      row.Folded[c] = FoldedForFilter(texts[c]);
+  std::vector<TFindingRow> rows(findings.size());
+  std::atomic<bool> stopped{false};
+  InParts(findings.size(), [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (cancel && i % 4096 == 0 && cancel->load(std::memory_order_relaxed)) {
+        stopped = true;
+        return;
+      }
+      const TFinding& finding = findings[i];
+      const QString texts[kFindingColumns] = {FindingPlace(finding), finding.Term,
+                                              ExpectedText(finding), finding.Source,
+                                              finding.Target};
+      for (size_t c = 0; c < kFindingColumns; ++c) {
+        rows[i].Shown[c] = ShownUnicodeText(texts[c]);
+        rows[i].Folded[c] = FoldedForFilter(texts[c]);
+      }
     }
-    rows.push_back(std::move(row));
-  }
+  });
+  if (stopped) rows.clear();
   return rows;
 }
 
@@ -48,8 +77,11 @@ TFindingsModel::TFindingsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TFindingsModel::SetFindings(std::vector<TFinding> findings, std::vector<TFindingRow> rows) {
   beginResetModel();
-  AllFindings = std::move(findings);
-  Rows = std::move(rows);
+  std::swap(AllFindings, findings);
+  std::swap(Rows, rows);
+  // Freeing half a million rows takes a while: not on the GUI thread.
+  if (findings.size() > 10000)
+    std::thread([gone = std::move(findings), goneRows = std::move(rows)] {}).detach();
   Rows.resize(AllFindings.size());
   Order();
   Filter(false);
@@ -100,19 +132,25 @@ void TFindingsModel::Order() {
 }
 
 void TFindingsModel::Filter(bool narrower) {
-  const std::vector<uint32_t>& from = narrower ? Shown : Sorted;
   if (Needle.isEmpty()) {
     Shown = Sorted;
     return;
   }
-  std::vector<uint32_t> kept;
-  for (const uint32_t i : from) {
-    const TFindingRow& row = Rows[i];
-    if (std::any_of(row.Folded.begin(), row.Folded.end(),
-                    [&](const QString& text) { return text.contains(Needle); }))
-      kept.push_back(i);
-  }
-  Shown = std::move(kept);
+  const std::vector<uint32_t>& from = narrower ? Shown : Sorted;
+  // Each part keeps its rows in order; the parts are joined in order.
+  std::vector<std::vector<uint32_t>> kept(kMostParts);
+  InParts(from.size(), [&](size_t part, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      const TFindingRow& row = Rows[from[k]];
+      if (std::any_of(row.Folded.begin(), row.Folded.end(),
+                      [&](const QString& text) { return text.contains(Needle); }))
+        kept[part].push_back(from[k]);
+    }
+  });
+  std::vector<uint32_t> shown;
+  for (const std::vector<uint32_t>& part : kept)
+    shown.insert(shown.end(), part.begin(), part.end());
+  Shown = std::move(shown);
 }
 
 const TFinding* TFindingsModel::FindingAt(int row) const {

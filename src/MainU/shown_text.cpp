@@ -1,5 +1,7 @@
 #include "MainU/shown_text.h"
 
+#include <algorithm>
+
 #include "platform/qt_cp1250.h"
 
 namespace {
@@ -28,5 +30,9 @@ QString ShownCellText(std::string_view text) {
 
 QString ShownUnicodeText(const QString& text) {
   const bool cut = text.size() > kShownCellChars;
+  // Most texts hold no control character: shared, not copied.
+  if (!cut && std::none_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+    return text;
   return AsShown(cut ? text.left(kShownCellChars - 1) : text, cut);
 }

@@ -11,6 +11,7 @@
 // is shown in the application's error box.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -116,8 +117,10 @@ class TMF : public QWidget, public TClipboardViewer {
   // open a check window per file. What runs the checks; tests put a scripted one in its place.
   QAction* GridCheckFile = nullptr;
   TCheckFunction CheckFunction;
-  // Asks for a translated file and checks it.
+  // Asks for a translated file and checks it; the glossary's terms are indexed meanwhile.
   void CheckFileClick();
+  // Copies and indexes the checked sections' terms ahead of a check, on a worker.
+  void PrepareCheckGlossary();
   // Checks the file at `path` (UTF-8) in its own check window, opened or brought to the front
   // and run again; a folder or a file of another kind gets a box naming the kinds instead.
   void CheckFile(const QString& path);
@@ -273,7 +276,10 @@ class TMF : public QWidget, public TClipboardViewer {
 
   // Term check steps.
   void BuildCheckStart();
-  std::shared_ptr<TCheckGlossarySource> CheckGlossary();
+  // Calls `ready` with CheckSource once it is copied, unless `context` is gone by then.
+  void WhenCheckGlossaryReady(QObject* context,
+                              std::function<void(std::shared_ptr<TCheckGlossarySource>)> ready);
+  void CopyCheckGlossary();
   // Master changed: the check windows check again over it.
   void CheckedGlossaryChanged();
   // A drag or drop of files over the search box is taken as one over the window.
@@ -325,8 +331,14 @@ class TMF : public QWidget, public TClipboardViewer {
   std::unique_ptr<TReloadState> Reload;
   // Reads and orders the sections on worker threads, from the window's creation on.
   std::unique_ptr<TSectionLoader> Loader;
-  // The checked sections' entries for the term check, copied from Master when first needed.
+  // The checked sections' entries for the term check, copied from Master when first needed,
+  // in parts between events; the checks that wait for it.
   std::shared_ptr<TCheckGlossarySource> CheckSource;
+  bool CheckSourceCopied = false;
+  QTimer* CheckCopyTimer = nullptr;
+  std::vector<
+      std::pair<QPointer<QObject>, std::function<void(std::shared_ptr<TCheckGlossarySource>)>>>
+      CheckWaiting;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
   // Those bounds, set again until the restored window stands at them (a few tries).
