@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
   // list (the settings panel confirmed) and with no check window open.
   for (TCheckWindow* open : window.CheckWindows()) delete open;
   window.SetOKClick();
+  window.SearchClick();  // the search index's first search over the new master list
   window.PrepareCheckGlossary();
   ticker.Reset();
   RunUntil([] { return false; }, 2000);
