@@ -34,7 +34,8 @@ int OptionColumn(const QString& path, const QStringList& first, const QString& i
   const int n = item.toInt(&number);
   if (number) {
     if (n < 1)
-      Fail(path, 0, QStringLiteral("volba --columns: číslo sloupce „%1“ musí být aspoň 1").arg(item));
+      Fail(path, 0,
+           QStringLiteral("volba --columns: číslo sloupce „%1“ musí být aspoň 1").arg(item));
     return n - 1;
   }
   named = true;

@@ -10,7 +10,7 @@ namespace translated {
 struct TColumns {
   int Source = 0;  // 0-based
   int Target = 1;
-  int Id = -1;  // -1: none
+  int Id = -1;             // -1: none
   bool HeaderRow = false;  // the first record names the columns and holds no string
 };
 

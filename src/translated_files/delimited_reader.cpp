@@ -119,7 +119,8 @@ QString Decode(std::string_view bytes, bool utf8) {
   if (utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
-  for (const char c : bytes) *out++ = QChar(static_cast<char16_t>(cp1250::ToUnicode(static_cast<uint8_t>(c))));
+  for (const char c : bytes)
+    *out++ = QChar(static_cast<char16_t>(cp1250::ToUnicode(static_cast<uint8_t>(c))));
   return text;
 }
 
@@ -137,7 +138,8 @@ TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
   file.Path = path;
   file.Format = TTranslatedFormat::Delimited;
   file.EscapesAreBlanks = true;
-  const bool utf8 = text.Mark != TTextMark::None || FirstBadUtf8(text.Bytes) == std::string_view::npos;
+  const bool utf8 =
+      text.Mark != TTextMark::None || FirstBadUtf8(text.Bytes) == std::string_view::npos;
   TRecordReader reader(path, text.Bytes);
   reader.SetSeparator(FindSeparator(text.Bytes));
   TRecord record;
@@ -158,7 +160,8 @@ TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
     s.State = s.Target.isEmpty() ? TStringState::Untranslated : TStringState::Translated;
   }
   if (!file.Strings.empty() && !hasTarget)
-    Fail(path, 0, QStringLiteral("žádný řádek nemá sloupec %1 s překladem").arg(columns.Target + 1));
+    Fail(path, 0,
+         QStringLiteral("žádný řádek nemá sloupec %1 s překladem").arg(columns.Target + 1));
   return file;
 }
 

@@ -26,7 +26,9 @@ TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOpt
     // Nothing but blanks: no strings, in every format.
     TTranslatedFile empty;
     empty.Path = path;
-    empty.Format = po ? TTranslatedFormat::Po : xliff ? TTranslatedFormat::Xliff12 : TTranslatedFormat::Delimited;
+    empty.Format = po      ? TTranslatedFormat::Po
+                   : xliff ? TTranslatedFormat::Xliff12
+                           : TTranslatedFormat::Delimited;
     empty.EscapesAreBlanks = delimited;
     return empty;
   }

@@ -72,9 +72,9 @@ void TXliffReader::Read(QXmlStreamReader& reader, bool utf16) {
 }
 
 void TXliffReader::CheckEncoding(QStringView encoding, bool utf16) const {
-  const bool ok = encoding.isEmpty() ||
-                  (utf16 ? encoding.startsWith(u"utf-16", Qt::CaseInsensitive)
-                         : encoding.compare(u"utf-8", Qt::CaseInsensitive) == 0);
+  const bool ok =
+      encoding.isEmpty() || (utf16 ? encoding.startsWith(u"utf-16", Qt::CaseInsensitive)
+                                   : encoding.compare(u"utf-8", Qt::CaseInsensitive) == 0);
   if (!ok)
     Fail(Path, static_cast<int>(Reader->lineNumber()),
          QStringLiteral("kódování „%1“ se nečte (XLIFF v UTF-8 nebo v UTF-16 se značkou)")
@@ -88,7 +88,8 @@ void TXliffReader::Root() {
     Fail(Path, line,
          QStringLiteral("obsah neodpovídá XLIFF (kořenový prvek <%1>)").arg(Reader->name()));
   QStringView version = Reader->attributes().value(QLatin1String("version"));
-  if (version.isEmpty()) version = Reader->namespaceUri().mid(Reader->namespaceUri().lastIndexOf(u':') + 1);
+  if (version.isEmpty())
+    version = Reader->namespaceUri().mid(Reader->namespaceUri().lastIndexOf(u':') + 1);
   if (version.startsWith(u"1.")) {
     File.Format = TTranslatedFormat::Xliff12;
   } else if (version.startsWith(u"2.")) {
@@ -172,12 +173,15 @@ TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
   file.Format = TTranslatedFormat::Xliff12;
   const bool utf16 = text.Mark == TTextMark::Utf16;
   // A UTF-16 file is handed over as text, since its declaration names an encoding that its
-  // converted bytes no longer have; every other file as its UTF-8 bytes, which Qt checks.
+  // converted bytes no longer have; every other file as its UTF-8 bytes, checked here first
+  // since Qt's own check does not tell the line.
   QXmlStreamReader reader;
+  if (!utf16) RequireUtf8(path, text.Bytes);
   if (utf16) {
     reader.addData(QString::fromUtf8(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size())));
   } else {
-    reader.addData(QByteArray::fromRawData(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size())));
+    reader.addData(
+        QByteArray::fromRawData(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size())));
   }
   TXliffReader(path, cancel, file).Read(reader, utf16);
   if (reader.tokenType() != QXmlStreamReader::EndDocument)
