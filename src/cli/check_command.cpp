@@ -8,6 +8,7 @@
 #include "cli/lookup_glossary.h"
 #include "platform_core/cp1250.h"
 #include "term_check/ignore_list.h"
+#include "term_check/master_entries.h"
 #include "term_check/term_check.h"
 
 namespace {
@@ -15,19 +16,6 @@ namespace {
 const char kNoDictionary[] =
     "trelvana: český slovník Hunspellu (%1.dic, balíček hunspell-cs) není nainstalován: tvary "
     "slov se poznají jen podle začátku slova\n";
-
-// The master list's entries, read in place.
-class TMasterEntries : public TCheckEntryView {
- public:
-  explicit TMasterEntries(const TMaster& master) : Master(master) {}
-  size_t size() const override { return Master.size(); }
-  std::string_view Orig(size_t i) const override { return Master.Orig(i); }
-  std::string_view Tran(size_t i) const override { return Master.Tran(i); }
-  std::string_view Sect(size_t i) const override { return Master.Sect(i); }
-
- private:
-  const TMaster& Master;
-};
 
 void PutError(TOutput& err, const std::string& line) {
   err.Put("trelvana: " + line + "\n");
