@@ -1,10 +1,12 @@
 // bench_check: the term check of a generated translated file (100,000 strings; short mode
 // 2,000) against the generated glossary (1,000,000 entries; short 20,000), with the Czech
 // dictionary when it is installed. Times the index of the terms, the reading of the file and
-// the check itself (a fresh stem cache each time), apart, after the glossary is loaded.
+// the check itself (a fresh stem cache each time), apart, after the glossary is loaded; prints
+// the memory after each step.
 //   bench_check [--short] [--texts=DIR] [--file=PO] [--strings=N] [benchmark options]
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,16 @@
 #endif
 
 namespace {
+
+// The resident and peak memory now, in MiB, from /proc/self/status.
+std::string Memory() {
+  std::ifstream status("/proc/self/status");
+  std::string line, out;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:") || line.starts_with("VmHWM:"))
+      out += line.substr(0, 6) + " " + std::to_string(std::stol(line.substr(6)) / 1024) + " MiB ";
+  return out;
+}
 
 struct TState {
   bench::TLoadedGlossary Loaded;
@@ -76,9 +88,14 @@ int main(int argc, char** argv) {
       file = texts + "bench_check.po";
       if (!MakeFile(texts, file, strings)) return 1;
     }
+    std::printf("loaded: %s\n", Memory().c_str());
     s->Entries = std::make_unique<TMasterEntries>(s->Loaded.Master);
     s->Glossary = std::make_unique<TTermGlossary>(*s->Entries, QStringList{});
+    std::printf("terms indexed, dictionary loaded: %s\n", Memory().c_str());
     s->File = ReadTranslatedFile(QString::fromStdString(file));
+    std::printf("file read: %s\n", Memory().c_str());
+    const TCheckResult once = CheckStrings(*s->Glossary, s->File, {}, {});
+    std::printf("checked once (%lld findings): %s\n", once.Summary.Findings, Memory().c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_check: %s\n", error.what());
     return 1;

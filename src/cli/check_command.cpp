@@ -39,9 +39,34 @@ TCheckOptions CheckOptionsOf(const TCliOptions& options) {
   return check;
 }
 
-// The table for people: each file's findings and summary as it is done, then the total.
-void PutText(TOutput& out, const TCheckResult& result) {
-  for (const TFinding& f : result.Findings) out.Put(FindingAsText(f).toStdString());
+// One file's findings as they are done, in the form asked for; the table for people adds the
+// file's summary.
+void PutResult(TOutput& out, const TCliOptions& options, const std::string& file,
+               const TCheckResult& result) {
+  for (const TFinding& f : result.Findings) {
+    if (options.Json)
+      out.Put(FindingAsJsonLine(f).toStdString());
+    else if (options.Tsv)
+      out.Put(FindingAsTsvRow(f).toStdString());
+    else
+      out.Put(FindingAsText(f).toStdString());
+  }
+  if (!options.Json && !options.Tsv)
+    out.Put(SummaryAsText(QString::fromStdString(file), result.Summary).toStdString());
+}
+
+// The total after the last file: JSON's summary object; the summary line on standard error
+// beside TSV, which stays a table; a total line for people when there were several files.
+void PutTotal(TOutput& out, TOutput& err, const TCliOptions& options, const TCheckSummary& total) {
+  if (options.Json) {
+    out.Put(SummaryAsJsonLine(total).toStdString());
+  } else if (options.Tsv) {
+    out.Flush();
+    err.Put(SummaryAsText(QStringLiteral("Celkem"), total).toStdString());
+  } else if (options.Files.size() > 1) {
+    const QString label = QStringLiteral("Celkem (souborů: %1)").arg(options.Files.size());
+    out.Put(SummaryAsText(label, total).toStdString());
+  }
 }
 
 }  // namespace
@@ -68,33 +93,22 @@ int RunCheck(const TCliOptions& options, const TProgramFolder& folder, TOutput& 
   }
 
   int status = 0;
-  std::vector<TCheckResult> results;
   TCheckSummary total;
   total.Sections = sections;
+  if (options.Tsv) out.Put(TsvHeader().toStdString());
   for (const std::string& file : options.Files) {
     try {
-      TCheckResult result = CheckTranslatedFile(glossary, QString::fromStdString(file), check);
+      const TCheckResult result =
+          CheckTranslatedFile(glossary, QString::fromStdString(file), check);
       Add(total, result.Summary);
-      if (!options.Json && !options.Tsv) {
-        PutText(out, result);
-        out.Put(SummaryAsText(QString::fromStdString(file), result.Summary).toStdString());
-      }
-      results.push_back(std::move(result));
+      PutResult(out, options, file, result);
     } catch (const ETranslatedFileError& e) {
       out.Flush();
       PutError(err, e.what());
       status = 2;
     }
   }
-  if (options.Json) {
-    out.Put(FindingsAsJsonLines(results, total).toStdString());
-  } else if (options.Tsv) {
-    out.Put(FindingsAsTsv(results).toStdString());
-    err.Put(SummaryAsText(QStringLiteral("Celkem"), total).toStdString());
-  } else if (options.Files.size() > 1) {
-    out.Put(SummaryAsText(QStringLiteral("Celkem (souborů: %1)").arg(options.Files.size()), total)
-                .toStdString());
-  }
+  PutTotal(out, err, options, total);
   out.Flush();
   if (const int error = out.WriteError()) {
     PutError(err, std::string("standard output: ") + std::strerror(error));
