@@ -38,11 +38,9 @@ QString TsvField(QString text) {
 
 }  // namespace
 
-QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
-                               const TCheckSummary& total) {
-  QByteArray out;
-  for (const TCheckResult& result : results)
-    for (const TFinding& f : result.Findings) out += JsonLine(FindingObject(f));
+QByteArray FindingAsJsonLine(const TFinding& finding) { return JsonLine(FindingObject(finding)); }
+
+QByteArray SummaryAsJsonLine(const TCheckSummary& total) {
   const QJsonObject summary{
       {"files", total.Files},
       {"strings", total.Strings},
@@ -52,27 +50,37 @@ QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
       {"findings", total.Findings},
       {"sections", QJsonArray::fromStringList(total.Sections)},
   };
-  out += JsonLine(QJsonObject{{"summary", summary}});
-  return out;
+  return JsonLine(QJsonObject{{"summary", summary}});
+}
+
+QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
+                               const TCheckSummary& total) {
+  QByteArray out;
+  for (const TCheckResult& result : results)
+    for (const TFinding& f : result.Findings) out += FindingAsJsonLine(f);
+  return out + SummaryAsJsonLine(total);
+}
+
+QByteArray TsvHeader() { return "file\tline\tid\tplural\tterm\texpected\tsource\ttarget\n"; }
+
+QByteArray FindingAsTsvRow(const TFinding& f) {
+  QStringList expected;
+  for (const TExpectedTranslation& e : f.Expected)
+    expected << e.Translation + QStringLiteral(" (") + e.Section + u')';
+  const QStringList fields{TsvField(f.File),
+                           QString::number(f.Line),
+                           f.HasId ? TsvField(f.Id) : QString(),
+                           f.Plural >= 0 ? QString::number(f.Plural) : QString(),
+                           TsvField(f.Term),
+                           TsvField(expected.join(QStringLiteral(" | "))),
+                           TsvField(f.Source),
+                           TsvField(f.Target)};
+  return (fields.join(u'\t') + u'\n').toUtf8();
 }
 
 QByteArray FindingsAsTsv(const std::vector<TCheckResult>& results) {
-  QString out = QStringLiteral("file\tline\tid\tplural\tterm\texpected\tsource\ttarget\n");
-  for (const TCheckResult& result : results) {
-    for (const TFinding& f : result.Findings) {
-      QStringList expected;
-      for (const TExpectedTranslation& e : f.Expected)
-        expected << e.Translation + QStringLiteral(" (") + e.Section + u')';
-      const QStringList fields{TsvField(f.File),
-                               QString::number(f.Line),
-                               f.HasId ? TsvField(f.Id) : QString(),
-                               f.Plural >= 0 ? QString::number(f.Plural) : QString(),
-                               TsvField(f.Term),
-                               TsvField(expected.join(QStringLiteral(" | "))),
-                               TsvField(f.Source),
-                               TsvField(f.Target)};
-      out += fields.join(u'\t') + u'\n';
-    }
-  }
-  return out.toUtf8();
+  QByteArray out = TsvHeader();
+  for (const TCheckResult& result : results)
+    for (const TFinding& f : result.Findings) out += FindingAsTsvRow(f);
+  return out;
 }

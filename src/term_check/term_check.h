@@ -102,3 +102,9 @@ TCheckResult CheckTranslatedFile(const TTermGlossary& glossary, const QString& p
 QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
                                const TCheckSummary& total);
 QByteArray FindingsAsTsv(const std::vector<TCheckResult>& results);
+// Their pieces, for output written as the files are checked: one finding's JSON line, the
+// summary's line; the TSV header row and one finding's row.
+QByteArray FindingAsJsonLine(const TFinding& finding);
+QByteArray SummaryAsJsonLine(const TCheckSummary& total);
+QByteArray TsvHeader();
+QByteArray FindingAsTsvRow(const TFinding& finding);

@@ -26,8 +26,7 @@ const std::vector<std::u16string>& TTermChecker::TranslationWords(uint32_t entry
   return Words.emplace(entry, term_text::LowerWords(tran)).first->second;
 }
 
-bool TTermChecker::Satisfied(uint32_t group, const std::vector<std::u16string>& targetWords,
-                             const QString& target) {
+bool TTermChecker::Satisfied(uint32_t group, TTargetWords& targetWords, const QString& target) {
   const TTermIndex& index = Glossary.Index;
   for (uint32_t e = index.FirstEntry(group); e != TTermIndex::kNone; e = index.NextEntry(e)) {
     const std::vector<std::u16string>& words = TranslationWords(e);
@@ -72,8 +71,8 @@ void TTermChecker::Check(const TTranslatedString& s, const TTranslatedFile& file
   const std::vector<uint32_t> groups = Glossary.Index.FindGroups(source);
   if (groups.empty()) return;
   const QString target = term_text::Prepared(s.Target, escapes);
-  const std::vector<std::u16string> targetWords = term_text::LowerWords(std::u16string_view(
-      reinterpret_cast<const char16_t*>(target.utf16()), static_cast<size_t>(target.size())));
+  TTargetWords targetWords(term_text::LowerWords(std::u16string_view(
+      reinterpret_cast<const char16_t*>(target.utf16()), static_cast<size_t>(target.size()))));
   for (uint32_t group : groups) {
     if (Satisfied(group, targetWords, target)) continue;
     TFinding finding = MakeFinding(group, s, file.Path);

@@ -19,8 +19,7 @@ class TTermChecker {
 
  private:
   // Whether one of the group's translations stands in the target.
-  bool Satisfied(uint32_t group, const std::vector<std::u16string>& targetWords,
-                 const QString& target);
+  bool Satisfied(uint32_t group, TTargetWords& targetWords, const QString& target);
   const std::vector<std::u16string>& TranslationWords(uint32_t entry);
   TFinding MakeFinding(uint32_t group, const TTranslatedString& s, const QString& path) const;
 

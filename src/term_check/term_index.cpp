@@ -84,8 +84,8 @@ class TKeyCursor {
 
 TTermIndex::TTermIndex(const TCheckEntryView& entries) : Entries(entries) {
   const size_t n = entries.size();
-  Slots.assign(PowerOfTwoAtLeast(n + n / 3 + 1), TSlot{});
-  SlotMask = Slots.size() - 1;
+  // At most 4 of 5 slots taken; any size, as slots are chosen by multiplying, not masking.
+  Slots.assign(n + n / 4 + 16, TSlot{});
   PrefixBits.assign(PowerOfTwoAtLeast(n / 4 + 1), 0);  // 16 bits an entry
   PrefixMask = PrefixBits.size() * 64 - 1;
   Next.assign(n, kNone);
@@ -117,8 +117,8 @@ uint32_t TTermIndex::FindOrAddGroup(uint32_t entry, std::u16string_view key) {
   });
   if (found != kNone) return found;
   const uint32_t fingerprint = static_cast<uint32_t>(hash >> 32) | 1u;
-  size_t slot = hash & SlotMask;
-  while (Slots[slot].Fingerprint != 0) slot = (slot + 1) & SlotMask;
+  size_t slot = FirstSlot(hash);
+  while (Slots[slot].Fingerprint != 0) slot = NextSlot(slot);
   Slots[slot] = {fingerprint, static_cast<uint32_t>(Heads.size())};
   Heads.push_back(entry);
   return Slots[slot].Group;
@@ -146,7 +146,7 @@ bool TTermIndex::HasPrefix(uint64_t hash) const {
 template <typename F>
 void TTermIndex::Lookup(uint64_t hash, F found) const {
   const uint32_t fingerprint = static_cast<uint32_t>(hash >> 32) | 1u;
-  for (size_t slot = hash & SlotMask; Slots[slot].Fingerprint != 0; slot = (slot + 1) & SlotMask)
+  for (size_t slot = FirstSlot(hash); Slots[slot].Fingerprint != 0; slot = NextSlot(slot))
     if (Slots[slot].Fingerprint == fingerprint) found(Slots[slot].Group);
 }
 

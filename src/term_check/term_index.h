@@ -44,6 +44,10 @@ class TTermIndex {
   uint32_t FindOrAddGroup(uint32_t entry, std::u16string_view key);
   void AddPrefixes(std::u16string_view key);
   bool HasPrefix(uint64_t hash) const;
+  size_t FirstSlot(uint64_t hash) const {
+    return static_cast<size_t>(((hash & 0xFFFFFFFFu) * Slots.size()) >> 32);
+  }
+  size_t NextSlot(size_t slot) const { return slot + 1 == Slots.size() ? 0 : slot + 1; }
   // Calls `found(group)` for each group whose term hashes to `hash`.
   template <typename F>
   void Lookup(uint64_t hash, F found) const;
@@ -56,7 +60,6 @@ class TTermIndex {
 
   const TCheckEntryView& Entries;
   std::vector<TSlot> Slots;
-  uint64_t SlotMask = 0;
   std::vector<uint64_t> PrefixBits;
   uint64_t PrefixMask = 0;
   std::vector<uint32_t> Heads;

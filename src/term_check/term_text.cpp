@@ -9,12 +9,12 @@
 
 namespace term_text {
 
-bool IsWordChar(char16_t c) {
+bool IsWordCharBeyondAscii(char16_t c) {
   const QChar q(c);
   return q.isLetterOrNumber() || q.isMark() || q.isSurrogate();
 }
 
-bool IsBlank(char16_t c) { return QChar(c).isSpace(); }
+bool IsBlankBeyondAscii(char16_t c) { return QChar(c).isSpace(); }
 
 QString Prepared(const QString& text, bool escapesAreBlanks) {
   QString out = text.normalized(QString::NormalizationForm_C);

@@ -11,10 +11,20 @@
 
 namespace term_text {
 
+bool IsWordCharBeyondAscii(char16_t c);
+bool IsBlankBeyondAscii(char16_t c);
+
 // A letter or digit (combining marks and characters beyond the BMP count as letters).
-bool IsWordChar(char16_t c);
+inline bool IsWordChar(char16_t c) {
+  if (c < 128)
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  return IsWordCharBeyondAscii(c);
+}
 // A space, TAB, no-break space, line break or another Unicode space.
-bool IsBlank(char16_t c);
+inline bool IsBlank(char16_t c) {
+  if (c < 128) return c == u' ' || (c >= u'\t' && c <= u'\r');
+  return IsBlankBeyondAscii(c);
+}
 
 // `text` after NFC; with `escapesAreBlanks` the two characters \n, \r and \t become a space.
 QString Prepared(const QString& text, bool escapesAreBlanks);

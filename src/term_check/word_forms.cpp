@@ -52,12 +52,9 @@ const std::vector<int>& TStemCache::StemsOf(const std::u16string& word) {
   return Words.emplace(word, std::move(numbers)).first->second;
 }
 
-bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemCache& stems) {
-  if (PrefixRuleHolds(word, wanted)) return true;
-  if (!stems.Enabled()) return false;
-  const std::vector<int>& a = stems.StemsOf(word);
-  if (a.empty()) return false;
-  const std::vector<int>& b = stems.StemsOf(wanted);
+namespace {
+
+bool ShareOne(const std::vector<int>& a, const std::vector<int>& b) {
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     if (a[i] == b[j]) return true;
     a[i] < b[j] ? ++i : ++j;
@@ -65,12 +62,30 @@ bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemC
   return false;
 }
 
-bool WordsInTarget(const std::vector<std::u16string>& translation,
-                   const std::vector<std::u16string>& target, TStemCache& stems) {
-  if (translation.empty() || translation.size() > target.size()) return false;
-  for (size_t start = 0; start + translation.size() <= target.size(); ++start) {
+// Target word `k` against `wanted`: the prefix rule first, the stems only where it fails.
+bool TargetWordMatches(TTargetWords& target, size_t k, const std::u16string& wanted,
+                       TStemCache& stems) {
+  if (PrefixRuleHolds(target.Words[k], wanted)) return true;
+  if (!stems.Enabled()) return false;
+  if (!target.Stems[k]) target.Stems[k] = &stems.StemsOf(target.Words[k]);
+  return !target.Stems[k]->empty() && ShareOne(*target.Stems[k], stems.StemsOf(wanted));
+}
+
+}  // namespace
+
+bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemCache& stems) {
+  TTargetWords target({word});
+  return TargetWordMatches(target, 0, wanted, stems);
+}
+
+bool WordsInTarget(const std::vector<std::u16string>& translation, TTargetWords& target,
+                   TStemCache& stems) {
+  const size_t n = target.Words.size();
+  if (translation.empty() || translation.size() > n) return false;
+  for (size_t start = 0; start + translation.size() <= n; ++start) {
     size_t k = 0;
-    while (k < translation.size() && WordsMatch(target[start + k], translation[k], stems)) ++k;
+    while (k < translation.size() && TargetWordMatches(target, start + k, translation[k], stems))
+      ++k;
     if (k == translation.size()) return true;
   }
   return false;

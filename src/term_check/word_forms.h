@@ -51,6 +51,14 @@ class TStemCache {
 // Whether target word `word` stands for translation word `wanted` (both lower-cased).
 bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemCache& stems);
 
+// The lower-cased words of one target, each word's stems asked for once.
+struct TTargetWords {
+  explicit TTargetWords(std::vector<std::u16string> words)
+      : Words(std::move(words)), Stems(Words.size(), nullptr) {}
+  std::vector<std::u16string> Words;
+  std::vector<const std::vector<int>*> Stems;  // null: not asked yet
+};
+
 // Whether the words of a translation stand in the target's words one after another.
-bool WordsInTarget(const std::vector<std::u16string>& translation,
-                   const std::vector<std::u16string>& target, TStemCache& stems);
+bool WordsInTarget(const std::vector<std::u16string>& translation, TTargetWords& target,
+                   TStemCache& stems);

@@ -51,8 +51,9 @@ QString AppendQuoted(std::string_view rest, std::string& out) {
     i = stop + 1;
     if (rest[stop] == '"') break;
     if (i >= rest.size()) return QStringLiteral("řetězec nemá uzavírací uvozovky");
+    const char escape = rest[i];
     if (!AppendEscape(rest, i, out))
-      return QStringLiteral("neznámá sekvence \\%1 v řetězci").arg(QChar(rest[i]));
+      return QStringLiteral("neznámá sekvence \\%1 v řetězci").arg(QChar(escape));
   }
   if (rest.substr(i).find_first_not_of(" \t") != std::string_view::npos)
     return QStringLiteral("za řetězcem následuje další text");

@@ -14,13 +14,25 @@ TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOpt
   if (suffix == QLatin1String("pot"))
     Fail(path, 0, QStringLiteral("soubor .pot je šablona bez překladů; zkontrolujte soubor .po"));
   const bool po = suffix == QLatin1String("po");
-  const bool xliff = false;
-  const bool delimited = false;
+  const bool xliff = suffix == QLatin1String("xlf") || suffix == QLatin1String("xliff");
+  const bool delimited = suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") ||
+                         suffix == QLatin1String("txt");
   if (!po && !xliff && !delimited)
     Fail(path, 0,
          QStringLiteral("neznámý druh souboru (čtou se .po, .xlf, .xliff, .csv, .tsv a .txt)"));
   const TFileText text = ReadFileText(path, options.Cancel);
   CheckCancel(options.Cancel);
+  if (text.Bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+    // Nothing but blanks: no strings, in every format.
+    TTranslatedFile empty;
+    empty.Path = path;
+    empty.Format = po      ? TTranslatedFormat::Po
+                   : xliff ? TTranslatedFormat::Xliff12
+                           : TTranslatedFormat::Delimited;
+    empty.EscapesAreBlanks = delimited;
+    return empty;
+  }
   if (po) return ReadPo(path, text, options.Cancel);
-  return {};
+  if (xliff) return ReadXliff(path, text, options.Cancel);
+  return ReadDelimited(path, text, options);
 }

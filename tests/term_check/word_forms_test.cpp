@@ -47,7 +47,7 @@ TEST(WordForms, MatchTextFoldsOnlyAToZAndBlankRuns) {
 TEST(WordForms, WordsStandOneAfterAnother) {
   const THunspellDictionary none("/nonexistent/cs_CZ");
   TStemCache stems(none);
-  const std::vector<std::u16string> target = {U("poraz"), U("černého"), U("rytíře")};
+  TTargetWords target({U("poraz"), U("černého"), U("rytíře")});
   EXPECT_TRUE(WordsInTarget({U("černý"), U("rytíř")}, target, stems));
   EXPECT_FALSE(WordsInTarget({U("rytíř"), U("černý")}, target, stems));
   EXPECT_FALSE(WordsInTarget({U("poraz"), U("rytíř")}, target, stems));
