@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -117,6 +119,7 @@ class TmfCheckTest : public TWindowTest {
   void droppedFiles();
   void glossaryChangeChecksAgain();
   void realCheckOfAPoFile();
+  void savedFilesAreWhatTheCommandLinePrints();
   void closingDuringARealCheckOfALargeFile();
 
  private:
@@ -447,6 +450,40 @@ void TmfCheckTest::realCheckOfAPoFile() {
   QCOMPARE(CellAt(*window, 0, 4), QString::fromUtf8("Zvedni stit\u2409hned"));
   QCOMPARE(window->Summary->text(),
            QStringLiteral("Zkontrolováno 2 řetězců, 1 nálezů, 1 nepřeložených, 1 vynechaných"));
+}
+
+void TmfCheckTest::savedFilesAreWhatTheCommandLinePrints() {
+  Window->CheckFunction = RunTermCheck;
+  // Only "Předměty" ticked in the window.
+  Window->Settings->click();
+  Window->SearchWhere1->item(1)->setCheckState(Qt::Unchecked);
+  Window->SetOK->click();
+  const QString po = WriteFile("cs.po",
+                               "msgctxt \"A\"\nmsgid \"Sword and Shield\"\nmsgstr \"Nic\"\n\n"
+                               "msgid \"Fireball\"\nmsgstr \"Koule\"\n\n"
+                               "msgid \"Heal\\n\\\"now\\\"\"\nmsgstr \"Zdraví\"\n");
+  TCheckWindow* window = CheckAndWait(po);
+  QVERIFY(window);
+  QCOMPARE(window->Model->rowCount(), 2);
+  const auto commandLine = [&](const char* form) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TRELVANA_HOME", QString::fromStdString(Folder->Path()));
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TRELVANA_EXE),
+                  {"--check", form, "--section", QStringLiteral("Předměty"), po});
+    if (!process.waitForFinished(20000)) return QByteArray("no end");
+    return process.readAllStandardOutput();
+  };
+  for (const char* name : {"out.tsv", "out.json"}) {
+    Services->ChosenFiles = {QString::fromStdString(Folder->Path() + name)};
+    window->SaveButton->click();
+    const QByteArray printed = commandLine(QByteArray(name).endsWith("json") ? "--json" : "--tsv");
+    QVERIFY2(printed.contains("Meč"), printed.constData());
+    QCOMPARE(QByteArray::fromStdString(Folder->Read(name)), printed);
+  }
 }
 
 void TmfCheckTest::closingDuringARealCheckOfALargeFile() {
