@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -118,6 +119,8 @@ class TmfCheckTest : public TWindowTest {
   void unreadableFileShowsTheCheckBox();
   void droppedFiles();
   void glossaryChangeChecksAgain();
+  void fileChangingWithoutPauseIsCheckedOnceItSettles();
+  void escapeAndCloseButtonClose();
   void realCheckOfAPoFile();
   void savedFilesAreWhatTheCommandLinePrints();
   void closingDuringARealCheckOfALargeFile();
@@ -421,6 +424,42 @@ void TmfCheckTest::glossaryChangeChecksAgain() {
   Window->Settings->click();
   Window->SetOK->click();
   QVERIFY(QTest::qWaitFor([&] { return Script->Calls == 3 && !window->Running(); }, 5000));
+}
+
+void TmfCheckTest::fileChangingWithoutPauseIsCheckedOnceItSettles() {
+  TCheckWindow* window = CheckAndWait(Fixture);
+  QVERIFY(window);
+  // Rewritten every 10 ms for 1.5 s: no check while it keeps changing.
+  QElapsedTimer writing;
+  writing.start();
+  int n = 0;
+  while (writing.elapsed() < 1500) {
+    WriteFile("strings.tsv",
+              (std::string("m1\tSword\tTake the sword\tx") + std::to_string(++n) + "\n").c_str());
+    QTest::qWait(10);
+  }
+  QCOMPARE(Script->Calls.load(), 1);
+  // The last content, within the quiet time and one check.
+  QVERIFY(QTest::qWaitFor([&] { return Script->Calls == 2 && !window->Running(); }, 1500));
+  QCOMPARE(window->Model->rowCount(), 1);
+  QCOMPARE(CellAt(*window, 0, 4), QStringLiteral("x%1").arg(n));
+  QTest::qWait(400);
+  QCOMPARE(Script->Calls.load(), 2);
+}
+
+void TmfCheckTest::escapeAndCloseButtonClose() {
+  TCheckWindow* window = CheckAndWait(Fixture);
+  QVERIFY(window);
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window->FilterBox, Qt::Key_Escape);
+  QVERIFY(QTest::qWaitFor([&] { return Window->CheckWindows().empty(); }, 2000));
+  window = CheckAndWait(Fixture);
+  QVERIFY(window);
+  window->CloseButton->click();
+  QVERIFY(QTest::qWaitFor([&] { return Window->CheckWindows().empty(); }, 2000));
+  // The main window goes on.
+  QVERIFY(Window->isVisible());
 }
 
 void TmfCheckTest::realCheckOfAPoFile() {
