@@ -7,13 +7,17 @@
 // a check; then the filter box's answer to a keystroke with 50,000 findings shown, and the
 // table at 500,000 findings (filled, sorted, filtered). GNU sort of the PO file is the anchor.
 //
-//   bench_check_window [--short] [--strings=N]
+//   bench_check_window [--short] [--strings=N] [--huge=MB]
 //
 // --short: 20,000 entries and 5,000 strings, only to check that it runs.
+// --huge=MB: then a PO file of about MB megabytes is checked and stopped after 2 s: when the
+// bar first counts, and how long the worker takes to end after "Zastavit".
 // The window runs under QT_QPA_PLATFORM=offscreen unless another platform is set.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -183,12 +187,42 @@ void TimeManyFindings(TCheckWindow& check, size_t count) {
   TimeFilter(check, QStringLiteral("ipsum"), "  filter");
 }
 
+// A PO file of about `megabytes` checked, then stopped.
+void TimeHugeStop(TMF& window, const std::string& poPath, size_t megabytes) {
+  {
+    std::ofstream out(poPath, std::ios::binary | std::ios::trunc);
+    const std::string entry = "msgid \"Take the Dragon Sword now\"\nmsgstr \"Vezmi tady\"\n\n";
+    for (size_t bytes = 0; bytes < megabytes << 20; bytes += entry.size()) out << entry;
+  }
+  const Clock::time_point start = Clock::now();
+  window.CheckFile(QString::fromStdString(poPath));
+  TCheckWindow* check = nullptr;
+  for (TCheckWindow* open : window.CheckWindows())
+    if (open->Path().endsWith(QStringLiteral("huge.po"))) check = open;
+  if (!check) return;
+  const bool counted = RunUntil(
+      [&] { return check->Progress->maximum() > 0 && check->Progress->value() > 0; }, 2000);
+  const double firstCount = Ms(start, Clock::now());
+  RunUntil([] { return false; }, 100);
+  const std::weak_ptr<TCheckRun> run = check->CurrentRun();
+  const Clock::time_point stop = Clock::now();
+  check->StopButton->click();
+  const double stopped = Ms(stop, Clock::now());
+  RunUntil([&] { return run.expired(); }, 60000);
+  std::printf(
+      "%zu MB PO file: the bar counts after %s%.1f ms; \"Zastavit\" returns in %.2f ms, the "
+      "worker ends %.1f ms after it\n",
+      megabytes, counted ? "" : "(not within) ", firstCount, stopped, Ms(stop, Clock::now()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool isShort = bench::TakeFlag(argc, argv, "--short");
   const size_t strings = std::strtoul(
       bench::TakeValue(argc, argv, "--strings=", isShort ? "5000" : "100000").c_str(), nullptr, 10);
+  const size_t hugeMb =
+      std::strtoul(bench::TakeValue(argc, argv, "--huge=", "0").c_str(), nullptr, 10);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   bench::TGeneratedGlossary glossary;
   if (!glossary.Generate("bench_check_window", isShort)) return 1;
@@ -225,6 +259,7 @@ int main(int argc, char** argv) {
   TimeManyFindings(check, 50000);
   TimeManyFindings(check, isShort ? 50000 : 500000);
   const std::string sort = "LC_ALL=C sort '" + poPath + "' > /dev/null";
+  if (hugeMb > 0) TimeHugeStop(window, glossary.Folder() + "huge.po", hugeMb);
   const Clock::time_point start = Clock::now();
   if (std::system(sort.c_str()) == 0)
     std::printf("anchor: LC_ALL=C sort of the PO file %.1f ms\n", Ms(start, Clock::now()));

@@ -53,6 +53,8 @@ class TCheckWindow final : public QWidget {
 
   const QString& Path() const { return FilePath; }
   bool Running() const { return Run != nullptr; }
+  // The run under way, watched by benchmarks: it expires once its worker has ended.
+  std::weak_ptr<TCheckRun> CurrentRun() const { return Run; }
 
   // Runs the check (again), abandoning one under way ("Znovu" and each settled change).
   void Start();
