@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -45,28 +46,35 @@ int OpenFile(const QString& path, off_t& size) {
   }
 }
 
+// read() that retries when interrupted; -1 with errno on an error.
+ssize_t ReadSome(int fd, char* to, size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd, to, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// The file's bytes: as many as its size says, in pieces so that a cancel is seen, then
+// whatever it has grown by since.
 std::string ReadAll(const QString& path, const std::atomic<bool>* cancel) {
   off_t size = 0;
   const int fd = OpenFile(path, size);
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(size));
-  int err = 0;
-  for (;;) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) break;
-    const size_t had = bytes.size();
-    bytes.resize(had + kChunk);
-    const ssize_t n = ::read(fd, bytes.data() + had, kChunk);
-    bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
-    if (n == 0) break;
-    if (n < 0 && errno != EINTR) {
-      err = errno;
-      break;
-    }
+  std::string bytes(static_cast<size_t>(size), '\0');
+  const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+  size_t got = 0;
+  ssize_t n = 1;
+  while (got < bytes.size() && n > 0 && !cancelled()) {
+    n = ReadSome(fd, bytes.data() + got, std::min(kChunk, bytes.size() - got));
+    got += static_cast<size_t>(std::max<ssize_t>(n, 0));
   }
+  bytes.resize(got);
+  char piece[1 << 16];
+  while (n > 0 && !cancelled() && (n = ReadSome(fd, piece, sizeof piece)) > 0)
+    bytes.append(piece, static_cast<size_t>(n));
+  const int err = n < 0 ? errno : 0;
   ::close(fd);
   CheckCancel(cancel);
   if (err != 0) Fail(path, 0, OpenErrorText(IoCodeFromErrno(err, path.toStdString())));
-  bytes.shrink_to_fit();
   return bytes;
 }
 

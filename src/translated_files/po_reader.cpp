@@ -230,6 +230,16 @@ void TPoParser::Emit() {
   }
 }
 
+// The lines that start with msgstr: as many as the file has strings, or a few more, so that
+// the strings are never moved while the file is read.
+size_t CountMsgstr(std::string_view all) {
+  size_t count = all.starts_with("msgstr") ? 1 : 0;
+  for (size_t at = all.find("\nmsgstr"); at != std::string_view::npos;
+       at = all.find("\nmsgstr", at + 7))
+    ++count;
+  return count;
+}
+
 }  // namespace
 
 TTranslatedFile ReadPo(const QString& path, const TFileText& text,
@@ -239,6 +249,7 @@ TTranslatedFile ReadPo(const QString& path, const TFileText& text,
   file.Format = TTranslatedFormat::Po;
   TPoParser parser(path, text.Mark, file);
   const std::string_view all = text.Bytes;
+  file.Strings.reserve(CountMsgstr(all));
   int number = 0;
   for (size_t start = 0; start < all.size();) {
     if ((++number & 0xFFF) == 0) CheckCancel(cancel);
