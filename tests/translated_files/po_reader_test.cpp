@@ -55,10 +55,35 @@ TEST(PoReader, ReadsCrLfLinesAMarkAndUtf16) {
                 {{3, "k", -1, "Sword", "Meč", S::Translated}});
 }
 
-TEST(PoReader, AnEmptyMsgidWithAContextIsNoHeader) {
+TEST(PoReader, HeadersAndStates) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<TExpected> Strings;
+  };
+  const std::string charset = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=";
+  const TCase cases[] = {
+      {"an empty msgid with a context is a string",
+       "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"x\"\n",
+       {{3, "menu", -1, "", "x", S::Translated}}},
+      {"only the first entry is the header",
+       "msgid \"a\"\nmsgstr \"\xC4\x8D\"\n\n" + charset + "KOI8-R\\n\"\n",
+       {{2, nullptr, -1, "a", "č", S::Translated}}},
+      {"the template's CHARSET is UTF-8",
+       charset + "CHARSET\\n\"\n\nmsgid \"a\"\nmsgstr \"\xC4\x8D\"\n",
+       {{5, nullptr, -1, "a", "č", S::Translated}}},
+      {"an empty fuzzy msgstr is untranslated",
+       "#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
+       {{3, nullptr, -1, "a", "", S::Untranslated}}},
+      {"a fuzzy plural",
+       "#, c-format, fuzzy\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n",
+       {{4, nullptr, 0, "a", "b", S::Fuzzy}}},
+  };
   TTempFolder folder;
-  ExpectStrings(ReadBytes(folder, "ctx.po", "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"x\"\n"),
-                {{3, "menu", -1, "", "x", S::Translated}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectStrings(ReadBytes(folder, "t.po", c.Text), c.Strings);
+  }
 }
 
 TEST(PoReader, ASingleTenMegabyteString) {
