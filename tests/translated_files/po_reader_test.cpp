@@ -86,6 +86,26 @@ TEST(PoReader, HeadersAndStates) {
   }
 }
 
+// The file is read in pieces of 1 MiB: lines, CRLFs and strings cross their edges.
+TEST(PoReader, AFileOfManyPieces) {
+  TTempFolder folder;
+  std::string po;
+  std::vector<std::string> sources;
+  for (int i = 0; po.size() < (size_t{3} << 20) + 1000; ++i) {
+    std::string& source = sources.emplace_back(std::to_string(i));
+    source.append(static_cast<size_t>(i % 997), 'x');
+    po.append("msgid \"").append(source).append("\"\r\nmsgstr \"t\"\r\n\r\n");
+  }
+  po.resize(po.size() - 4);  // the last line without its line end
+  const TTranslatedFile file = ReadBytes(folder, "many.po", po);
+  ASSERT_EQ(file.Strings.size(), sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    ASSERT_EQ(file.Strings[i].Source.toStdString(), sources[i]) << i;
+    ASSERT_EQ(file.Strings[i].Target, QStringLiteral("t")) << i;
+    ASSERT_EQ(file.Strings[i].Line, static_cast<int>(3 * i + 2)) << i;
+  }
+}
+
 TEST(PoReader, ASingleTenMegabyteString) {
   TTempFolder folder;
   const std::string big(10 << 20, 'a');
