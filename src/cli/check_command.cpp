@@ -10,6 +10,7 @@
 #include "term_check/ignore_list.h"
 #include "term_check/master_entries.h"
 #include "term_check/term_check.h"
+#include "term_check/term_checker.h"
 
 namespace {
 
@@ -39,20 +40,14 @@ TCheckOptions CheckOptionsOf(const TCliOptions& options) {
   return check;
 }
 
-// One file's findings as they are done, in the form asked for; the table for people adds the
-// file's summary.
-void PutResult(TOutput& out, const TCliOptions& options, const std::string& file,
-               const TCheckResult& result) {
-  for (const TFinding& f : result.Findings) {
-    if (options.Json)
-      out.Put(FindingAsJsonLine(f).toStdString());
-    else if (options.Tsv)
-      out.Put(FindingAsTsvRow(f).toStdString());
-    else
-      out.Put(FindingAsText(f).toStdString());
-  }
-  if (!options.Json && !options.Tsv)
-    out.Put(SummaryAsText(QString::fromStdString(file), result.Summary).toStdString());
+// One finding as soon as it is made, in the form asked for.
+void PutFinding(TOutput& out, const TCliOptions& options, const TFinding& f) {
+  if (options.Json)
+    out.Put(FindingAsJsonLine(f).toStdString());
+  else if (options.Tsv)
+    out.Put(FindingAsTsvRow(f).toStdString());
+  else
+    out.Put(FindingAsText(f).toStdString());
 }
 
 // The total after the last file: JSON's summary object; the summary line on standard error
@@ -69,51 +64,84 @@ void PutTotal(TOutput& out, TOutput& err, const TCliOptions& options, const TChe
   }
 }
 
+// One run: the glossary loaded first; its terms indexed and the dictionary loaded once the
+// first file is read, so that the reader's buffers are gone before they come in.
+class TCheckRun {
+ public:
+  TCheckRun(const TCliOptions& options, TOutput& out, TOutput& err)
+      : Options(options), Check(CheckOptionsOf(options)), Out(out), Err(err) {}
+
+  // False once the error is told.
+  bool Load(const TProgramFolder& folder) {
+    try {
+      // Read before the glossary, so that a bad ignore file costs no load.
+      if (!Check.IgnoreFile.isEmpty()) Ignore = TIgnoreList::Read(Check.IgnoreFile);
+      Loaded = std::make_unique<TLookupGlossary>(folder, Options);
+    } catch (const std::exception& e) {
+      PutError(Err, e.what());
+      return false;
+    }
+    for (const std::string& name : Loaded->EnabledSections())
+      Total.Sections << QString::fromStdString(cp1250::ToUtf8(name));
+    return true;
+  }
+
+  // False when the file cannot be read or parsed (the error is told).
+  bool CheckFile(const std::string& path) {
+    try {
+      TTranslatedFile file = ReadTranslatedFile(QString::fromStdString(path), Check.Read);
+      file.Path = QString::fromStdString(path);
+      if (!Glossary) IndexTerms();
+      auto put = [&](TFinding&& f) { PutFinding(Out, Options, f); };
+      const TCheckSummary summary = CheckStrings(*Glossary, file, Check, Ignore, put);
+      Add(Total, summary);
+      if (!Options.Json && !Options.Tsv)
+        Out.Put(SummaryAsText(QString::fromStdString(path), summary).toStdString());
+      return true;
+    } catch (const ETranslatedFileError& e) {
+      Out.Flush();
+      PutError(Err, e.what());
+      return false;
+    }
+  }
+
+  const TCheckSummary& Summary() const { return Total; }
+
+ private:
+  void IndexTerms() {
+    Entries = std::make_unique<TMasterEntries>(Loaded->Master());
+    Glossary = std::make_unique<TTermGlossary>(*Entries, Total.Sections);
+    if (Glossary->HasDictionary()) return;
+    Err.Put(QString::fromUtf8(kNoDictionary).arg(TTermGlossary::DefaultDictionary()).toStdString());
+    Err.Flush();
+  }
+
+  const TCliOptions& Options;
+  const TCheckOptions Check;
+  TOutput& Out;
+  TOutput& Err;
+  TIgnoreList Ignore;
+  std::unique_ptr<TLookupGlossary> Loaded;
+  std::unique_ptr<TMasterEntries> Entries;
+  std::unique_ptr<TTermGlossary> Glossary;
+  TCheckSummary Total;
+};
+
 }  // namespace
 
 int RunCheck(const TCliOptions& options, const TProgramFolder& folder, TOutput& out, TOutput& err) {
-  const TCheckOptions check = CheckOptionsOf(options);
-  std::unique_ptr<TLookupGlossary> loaded;
-  try {
-    // Read once before the glossary, so that a bad ignore file costs no load.
-    if (!check.IgnoreFile.isEmpty()) TIgnoreList::Read(check.IgnoreFile);
-    loaded = std::make_unique<TLookupGlossary>(folder, options);
-  } catch (const std::exception& e) {
-    PutError(err, e.what());
-    return 2;
-  }
-  QStringList sections;
-  for (const std::string& name : loaded->EnabledSections())
-    sections << QString::fromStdString(cp1250::ToUtf8(name));
-  const TMasterEntries entries(loaded->Master());
-  const TTermGlossary glossary(entries, sections);
-  if (!glossary.HasDictionary()) {
-    err.Put(QString::fromUtf8(kNoDictionary).arg(TTermGlossary::DefaultDictionary()).toStdString());
-    err.Flush();
-  }
-
+  TCheckRun run(options, out, err);
+  if (!run.Load(folder)) return 2;
   int status = 0;
-  TCheckSummary total;
-  total.Sections = sections;
   if (options.Tsv) out.Put(TsvHeader().toStdString());
-  for (const std::string& file : options.Files) {
-    try {
-      const TCheckResult result =
-          CheckTranslatedFile(glossary, QString::fromStdString(file), check);
-      Add(total, result.Summary);
-      PutResult(out, options, file, result);
-    } catch (const ETranslatedFileError& e) {
-      out.Flush();
-      PutError(err, e.what());
-      status = 2;
-    }
-  }
-  PutTotal(out, err, options, total);
+  for (const std::string& file : options.Files)
+    if (!run.CheckFile(file)) status = 2;
+  PutTotal(out, err, options, run.Summary());
   out.Flush();
   if (const int error = out.WriteError()) {
     PutError(err, std::string("standard output: ") + std::strerror(error));
     return 2;
   }
-  if (status == 0 && total.Findings > 0) status = 1;
+  if (status == 0 && run.Summary().Findings > 0) status = 1;
   return status;
 }

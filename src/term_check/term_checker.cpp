@@ -21,9 +21,9 @@ TTermChecker::TTermChecker(const TTermGlossary& glossary)
     : Glossary(*glossary.Impl), Stems(Glossary.Dictionary) {}
 
 const std::vector<std::u16string>& TTermChecker::TranslationWords(uint32_t entry) {
-  if (const auto known = Words.find(entry); known != Words.end()) return known->second;
-  const std::u16string tran = term_text::FromCp1250(Glossary.Entries.Tran(entry));
-  return Words.emplace(entry, term_text::LowerWords(tran)).first->second;
+  // Made again each time: cheaper than keeping the words of every translation met.
+  Words = term_text::LowerWords(term_text::FromCp1250(Glossary.Entries.Tran(entry)));
+  return Words;
 }
 
 bool TTermChecker::Satisfied(uint32_t group, TTargetWords& targetWords, const QString& target) {
@@ -42,7 +42,7 @@ bool TTermChecker::Satisfied(uint32_t group, TTargetWords& targetWords, const QS
 }
 
 TFinding TTermChecker::MakeFinding(uint32_t group, const TTranslatedString& s,
-                                   const QString& path) const {
+                                   const QString& path) {
   TFinding f;
   f.File = path;
   f.Line = s.Line;
@@ -52,8 +52,10 @@ TFinding TTermChecker::MakeFinding(uint32_t group, const TTranslatedString& s,
   const TTermIndex& index = Glossary.Index;
   f.Term = FromCp1250(Glossary.Entries.Orig(index.FirstEntry(group)));
   for (uint32_t e = index.FirstEntry(group); e != TTermIndex::kNone; e = index.NextEntry(e)) {
-    TExpectedTranslation expected{FromCp1250(Glossary.Entries.Tran(e)),
-                                  FromCp1250(Glossary.Entries.Sect(e))};
+    const std::string_view sect = Glossary.Entries.Sect(e);
+    auto section = Sections.find(std::string(sect));
+    if (section == Sections.end()) section = Sections.emplace(sect, FromCp1250(sect)).first;
+    TExpectedTranslation expected{FromCp1250(Glossary.Entries.Tran(e)), section->second};
     const bool repeated = std::any_of(f.Expected.begin(), f.Expected.end(), [&](const auto& x) {
       return x.Translation == expected.Translation && x.Section == expected.Section;
     });
@@ -65,7 +67,8 @@ TFinding TTermChecker::MakeFinding(uint32_t group, const TTranslatedString& s,
 }
 
 void TTermChecker::Check(const TTranslatedString& s, const TTranslatedFile& file,
-                         const TIgnoreList& ignore, TCheckResult& result) {
+                         const TIgnoreList& ignore, TCheckSummary& summary,
+                         const TFindingSink& sink) {
   const bool escapes = file.EscapesAreBlanks;
   const std::u16string source = term_text::MatchText(term_text::Prepared(s.Source, escapes));
   const std::vector<uint32_t> groups = Glossary.Index.FindGroups(source);
@@ -79,22 +82,22 @@ void TTermChecker::Check(const TTranslatedString& s, const TTranslatedFile& file
     if (!ignore.empty()) {
       const std::u16string key = term_text::MatchText(term_text::Prepared(finding.Term, false));
       if (ignore.Ignores(s.HasId ? s.Id : s.Source, key)) {
-        ++result.Summary.Ignored;
+        ++summary.Ignored;
         continue;
       }
     }
-    ++result.Summary.Findings;
-    result.Findings.push_back(std::move(finding));
+    ++summary.Findings;
+    sink(std::move(finding));
   }
 }
 
-TCheckResult CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,
-                          const TCheckOptions& options, const TIgnoreList& ignore,
-                          const std::atomic<bool>* cancel,
-                          const std::function<void(TCheckProgress)>& progress) {
-  TCheckResult result;
-  result.Summary.Files = 1;
-  result.Summary.Sections = glossary.Sections();
+TCheckSummary CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,
+                           const TCheckOptions& options, const TIgnoreList& ignore,
+                           const TFindingSink& sink, const std::atomic<bool>* cancel,
+                           const std::function<void(TCheckProgress)>& progress) {
+  TCheckSummary summary;
+  summary.Files = 1;
+  summary.Sections = glossary.Sections();
   TTermChecker checker(glossary);
   const long long total = static_cast<long long>(file.Strings.size());
   for (long long i = 0; i < total; ++i) {
@@ -103,14 +106,24 @@ TCheckResult CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& 
     const TTranslatedString& s = file.Strings[static_cast<size_t>(i)];
     const bool fuzzy = s.State == TStringState::Fuzzy;
     if (s.State == TStringState::NotToTranslate || (fuzzy && !options.IncludeFuzzy)) {
-      ++result.Summary.Skipped;
+      ++summary.Skipped;
     } else if (s.State == TStringState::Untranslated || IsEmptyText(s.Target)) {
-      ++result.Summary.Untranslated;
+      ++summary.Untranslated;
     } else {
-      ++result.Summary.Strings;
-      checker.Check(s, file, ignore, result);
+      ++summary.Strings;
+      checker.Check(s, file, ignore, summary, sink);
     }
   }
   if (progress) progress({total, total});
+  return summary;
+}
+
+TCheckResult CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,
+                          const TCheckOptions& options, const TIgnoreList& ignore,
+                          const std::atomic<bool>* cancel,
+                          const std::function<void(TCheckProgress)>& progress) {
+  TCheckResult result;
+  auto keep = [&](TFinding&& f) { result.Findings.push_back(std::move(f)); };
+  result.Summary = CheckStrings(glossary, file, options, ignore, keep, cancel, progress);
   return result;
 }

@@ -84,9 +84,10 @@ class TKeyCursor {
 
 TTermIndex::TTermIndex(const TCheckEntryView& entries) : Entries(entries) {
   const size_t n = entries.size();
-  // At most 4 of 5 slots taken; any size, as slots are chosen by multiplying, not masking.
-  Slots.assign(n + n / 4 + 16, TSlot{});
-  PrefixBits.assign(PowerOfTwoAtLeast(n / 4 + 1), 0);  // 16 bits an entry
+  // Glossaries repeat their terms (across sections above all), so the table starts small and
+  // grows; any size will do, as slots are chosen by multiplying, not masking.
+  Slots.assign(n / 4 + 16, TSlot{});
+  PrefixBits.assign(PowerOfTwoAtLeast(n / 8 + 1), 0);  // 8 bits an entry
   PrefixMask = PrefixBits.size() * 64 - 1;
   Next.assign(n, kNone);
   std::vector<uint32_t> tails;
@@ -106,22 +107,43 @@ TTermIndex::TTermIndex(const TCheckEntryView& entries) : Entries(entries) {
   }
 }
 
-uint32_t TTermIndex::FindOrAddGroup(uint32_t entry, std::u16string_view key) {
+namespace {
+
+uint64_t TermHash(std::u16string_view key) {
   uint64_t hash = kSeed;
   ForEachToken(key, [&](size_t s, size_t e, bool) {
     hash = Combine(hash, TokenHash(key.substr(s, e - s)));
   });
+  return hash;
+}
+
+}  // namespace
+
+void TTermIndex::Insert(uint64_t hash, uint32_t group) {
+  size_t slot = FirstSlot(hash);
+  while (Slots[slot].Fingerprint != 0) slot = NextSlot(slot);
+  Slots[slot] = {static_cast<uint32_t>(hash >> 32) | 1u, group};
+}
+
+uint32_t TTermIndex::FindOrAddGroup(uint32_t entry, std::u16string_view key) {
+  const uint64_t hash = TermHash(key);
   uint32_t found = kNone;
   Lookup(hash, [&](uint32_t group) {
     if (found == kNone && KeyEquals(group, key, {})) found = group;
   });
   if (found != kNone) return found;
-  const uint32_t fingerprint = static_cast<uint32_t>(hash >> 32) | 1u;
-  size_t slot = FirstSlot(hash);
-  while (Slots[slot].Fingerprint != 0) slot = NextSlot(slot);
-  Slots[slot] = {fingerprint, static_cast<uint32_t>(Heads.size())};
+  const uint32_t group = static_cast<uint32_t>(Heads.size());
   Heads.push_back(entry);
-  return Slots[slot].Group;
+  // At most 3 of 4 slots taken: twice the slots, every group placed again by its hash.
+  if (Heads.size() * 4 > Slots.size() * 3) {
+    std::vector<TSlot>().swap(Slots);
+    Slots.assign(Heads.size() * 8 / 3, TSlot{});
+    for (uint32_t g = 0; g < Heads.size(); ++g)
+      Insert(TermHash(term_text::MatchTextCp1250(Entries.Orig(Heads[g]))), g);
+  } else {
+    Insert(hash, group);
+  }
+  return group;
 }
 
 void TTermIndex::AddPrefixes(std::u16string_view key) {

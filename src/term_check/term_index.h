@@ -42,6 +42,7 @@ class TTermIndex {
   };
 
   uint32_t FindOrAddGroup(uint32_t entry, std::u16string_view key);
+  void Insert(uint64_t hash, uint32_t group);
   void AddPrefixes(std::u16string_view key);
   bool HasPrefix(uint64_t hash) const;
   size_t FirstSlot(uint64_t hash) const {

@@ -130,6 +130,17 @@ QString Field(const TRecord& record, int column, bool utf8) {
              : QString();
 }
 
+// The lines that hold something: at least as many as the file has records, so that the strings
+// are never moved while the file is read.
+size_t CountFilledLines(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r') && text[i] != '\n' &&
+        text[i] != '\r')
+      ++count;
+  return count;
+}
+
 }  // namespace
 
 TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
@@ -142,6 +153,7 @@ TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
       text.Mark != TTextMark::None || FirstBadUtf8(text.Bytes) == std::string_view::npos;
   TRecordReader reader(path, text.Bytes);
   reader.SetSeparator(FindSeparator(text.Bytes));
+  file.Strings.reserve(CountFilledLines(text.Bytes));
   TRecord record;
   if (!reader.Next(record)) return file;
   QStringList first;

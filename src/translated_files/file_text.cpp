@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -33,7 +34,9 @@ QString OpenErrorText(int code) {
   }
 }
 
-int OpenFile(const QString& path, off_t& size) {
+}  // namespace
+
+int OpenRegularFile(const QString& path, off_t& size) {
   const std::string name = path.toStdString();
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -45,28 +48,39 @@ int OpenFile(const QString& path, off_t& size) {
   }
 }
 
+TFileDescriptor::~TFileDescriptor() {
+  if (Fd >= 0) ::close(Fd);
+}
+
+ssize_t ReadSome(const QString& path, int fd, char* to, size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd, to, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) Fail(path, 0, OpenErrorText(IoCodeFromErrno(errno, path.toStdString())));
+  }
+}
+
+namespace {
+
+// The file's bytes: as many as its size says, in pieces so that a cancel is seen, then
+// whatever it has grown by since.
 std::string ReadAll(const QString& path, const std::atomic<bool>* cancel) {
   off_t size = 0;
-  const int fd = OpenFile(path, size);
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(size));
-  int err = 0;
-  for (;;) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) break;
-    const size_t had = bytes.size();
-    bytes.resize(had + kChunk);
-    const ssize_t n = ::read(fd, bytes.data() + had, kChunk);
-    bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
-    if (n == 0) break;
-    if (n < 0 && errno != EINTR) {
-      err = errno;
-      break;
-    }
+  const TFileDescriptor file(OpenRegularFile(path, size));
+  const int fd = file.Fd;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+  size_t got = 0;
+  ssize_t n = 1;
+  while (got < bytes.size() && n > 0 && !cancelled()) {
+    n = ReadSome(path, fd, bytes.data() + got, std::min(kChunk, bytes.size() - got));
+    got += static_cast<size_t>(std::max<ssize_t>(n, 0));
   }
-  ::close(fd);
+  bytes.resize(got);
+  char piece[1 << 16];
+  while (n > 0 && !cancelled() && (n = ReadSome(path, fd, piece, sizeof piece)) > 0)
+    bytes.append(piece, static_cast<size_t>(n));
   CheckCancel(cancel);
-  if (err != 0) Fail(path, 0, OpenErrorText(IoCodeFromErrno(err, path.toStdString())));
-  bytes.shrink_to_fit();
   return bytes;
 }
 
@@ -88,7 +102,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// UTF-16 after its mark to UTF-8; a lone surrogate or an odd last byte is an error.
+}  // namespace
+
 std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size());
@@ -115,6 +130,8 @@ std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEnd
   return out;
 }
 
+namespace {
+
 // A table of the bytes that no text file holds.
 constexpr std::array<bool, 256> NotTextBytes() {
   std::array<bool, 256> table{};
@@ -123,18 +140,18 @@ constexpr std::array<bool, 256> NotTextBytes() {
   return table;
 }
 
-void RequireText(const QString& path, std::string_view bytes) {
+}  // namespace
+
+void RequireText(const QString& path, std::string_view bytes, int firstLine) {
   static constexpr std::array<bool, 256> kNotText = NotTextBytes();
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<uint8_t>(bytes[i]);
     if (!kNotText[byte]) continue;
-    Fail(path, LineOfOffset(bytes, i),
+    Fail(path, firstLine - 1 + LineOfOffset(bytes, i),
          QStringLiteral("není to textový soubor (řídicí znak 0x%1)")
              .arg(byte, 2, 16, QLatin1Char('0')));
   }
 }
-
-}  // namespace
 
 TFileText ReadFileText(const QString& path, const std::atomic<bool>* cancel) {
   TFileText text;

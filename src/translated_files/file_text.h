@@ -1,6 +1,7 @@
 // A translated file's bytes, read whole, as the text its readers parse.
 #pragma once
 
+#include <sys/types.h>
 #include <QString>
 
 #include <atomic>
@@ -16,6 +17,27 @@ struct TFileText {
   std::string Bytes;  // without the mark; a UTF-16 file converted to UTF-8
   TTextMark Mark = TTextMark::None;
 };
+
+// Opens `path` for reading when it is a regular file, and gives its size.
+int OpenRegularFile(const QString& path, off_t& size);
+
+// Closes the descriptor it holds.
+struct TFileDescriptor {
+  explicit TFileDescriptor(int fd) : Fd(fd) {}
+  ~TFileDescriptor();
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  int Fd;
+};
+
+// read() of at most `count` bytes, again when interrupted; raises on an error.
+ssize_t ReadSome(const QString& path, int fd, char* to, size_t count);
+
+// UTF-16 after its mark to UTF-8; a lone surrogate or an odd last byte is an error.
+std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEndian);
+
+// Raises the error for a byte that no text holds, at its line (`bytes` start on `firstLine`).
+void RequireText(const QString& path, std::string_view bytes, int firstLine = 1);
 
 // Reads `path` whole. Only a regular file is read (a folder, FIFO or device is refused without
 // waiting on it, as for the glossary); a file holding a NUL or another C0 control than TAB,

@@ -1,9 +1,9 @@
 // gettext PO: entries of msgctxt, msgid, msgid_plural and msgstr / msgstr[N], each keyword's
 // string continued by the quoted strings on the lines below it. The header entry (the first
 // entry, with an empty msgid) names the charset of every later entry.
-#include <cstring>
 #include <vector>
 
+#include "translated_files/line_source.h"
 #include "translated_files/po_strings.h"
 #include "translated_files/read_support.h"
 #include "translated_files/readers.h"
@@ -232,25 +232,18 @@ void TPoParser::Emit() {
 
 }  // namespace
 
-TTranslatedFile ReadPo(const QString& path, const TFileText& text,
-                       const std::atomic<bool>* cancel) {
+TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel) {
   TTranslatedFile file;
   file.Path = path;
   file.Format = TTranslatedFormat::Po;
-  TPoParser parser(path, text.Mark, file);
-  const std::string_view all = text.Bytes;
-  int number = 0;
-  for (size_t start = 0; start < all.size();) {
-    if ((++number & 0xFFF) == 0) CheckCancel(cancel);
-    const void* nl = std::memchr(all.data() + start, '\n', all.size() - start);
-    const size_t end =
-        nl ? static_cast<size_t>(static_cast<const char*>(nl) - all.data()) : all.size();
-    std::string_view line = all.substr(start, end - start);
+  TLineSource lines(path, cancel);
+  TPoParser parser(path, lines.Mark(), file);
+  std::string_view line;
+  while (lines.Next(line)) {
     if (line.ends_with('\r')) line.remove_suffix(1);
-    parser.Line(line, number);
-    start = end + 1;
+    parser.Line(line, lines.Number());
   }
-  parser.Finish(number);
+  parser.Finish(lines.Number());
   return file;
 }
 

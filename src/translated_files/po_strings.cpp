@@ -45,8 +45,10 @@ bool AppendEscape(std::string_view rest, size_t& i, std::string& out) {
 QString AppendQuoted(std::string_view rest, std::string& out) {
   size_t i = 1;
   for (;;) {
-    const size_t stop = rest.find_first_of("\"\\", i);
-    if (stop == std::string_view::npos) return QStringLiteral("řetězec nemá uzavírací uvozovky");
+    // A plain loop: find_first_of would call memchr once for every byte.
+    size_t stop = i;
+    while (stop < rest.size() && rest[stop] != '"' && rest[stop] != '\\') ++stop;
+    if (stop == rest.size()) return QStringLiteral("řetězec nemá uzavírací uvozovky");
     out.append(rest.substr(i, stop - i));
     i = stop + 1;
     if (rest[stop] == '"') break;

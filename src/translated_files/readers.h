@@ -9,7 +9,8 @@
 
 namespace translated {
 
-TTranslatedFile ReadPo(const QString& path, const TFileText& text, const std::atomic<bool>* cancel);
+// Reads the file itself, line by line.
+TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel);
 
 TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
                           const std::atomic<bool>* cancel);

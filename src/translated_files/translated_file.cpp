@@ -20,19 +20,17 @@ TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOpt
   if (!po && !xliff && !delimited)
     Fail(path, 0,
          QStringLiteral("neznámý druh souboru (čtou se .po, .xlf, .xliff, .csv, .tsv a .txt)"));
+  if (po) return ReadPo(path, options.Cancel);
   const TFileText text = ReadFileText(path, options.Cancel);
   CheckCancel(options.Cancel);
   if (text.Bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
-    // Nothing but blanks: no strings, in every format.
+    // Nothing but blanks: no strings (a PO file of blanks has none by its own rules).
     TTranslatedFile empty;
     empty.Path = path;
-    empty.Format = po      ? TTranslatedFormat::Po
-                   : xliff ? TTranslatedFormat::Xliff12
-                           : TTranslatedFormat::Delimited;
+    empty.Format = xliff ? TTranslatedFormat::Xliff12 : TTranslatedFormat::Delimited;
     empty.EscapesAreBlanks = delimited;
     return empty;
   }
-  if (po) return ReadPo(path, text, options.Cancel);
   if (xliff) return ReadXliff(path, text, options.Cancel);
   return ReadDelimited(path, text, options);
 }

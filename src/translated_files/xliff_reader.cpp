@@ -1,6 +1,7 @@
 // XLIFF 1.2 (<trans-unit> with <source> and <target>) and 2.0 (<unit> with <segment>s), read
 // with QXmlStreamReader. A DOCTYPE is refused before anything it declares could be used, so no
 // entity is ever expanded and nothing but the named file is read.
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -173,15 +174,19 @@ TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
   file.Format = TTranslatedFormat::Xliff12;
   const bool utf16 = text.Mark == TTextMark::Utf16;
   // A UTF-16 file is handed over as text, since its declaration names an encoding that its
-  // converted bytes no longer have; every other file as its UTF-8 bytes, checked here first
-  // since Qt's own check does not tell the line.
+  // converted bytes no longer have; every other file as its UTF-8 bytes (checked here first,
+  // since Qt's own check does not tell the line) through a buffer, so that Qt reads them in
+  // pieces rather than holding a decoded copy of the whole file.
   QXmlStreamReader reader;
-  if (!utf16) RequireUtf8(path, text.Bytes);
+  QByteArray bytes =
+      QByteArray::fromRawData(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size()));
+  QBuffer buffer(&bytes);
   if (utf16) {
-    reader.addData(QString::fromUtf8(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size())));
+    reader.addData(QString::fromUtf8(bytes));
   } else {
-    reader.addData(
-        QByteArray::fromRawData(text.Bytes.data(), static_cast<qsizetype>(text.Bytes.size())));
+    RequireUtf8(path, text.Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
   }
   TXliffReader(path, cancel, file).Read(reader, utf16);
   if (reader.tokenType() != QXmlStreamReader::EndDocument)

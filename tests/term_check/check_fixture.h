@@ -24,6 +24,7 @@ inline std::vector<TCheckEntry> FixtureEntries() {
       {"Bus", "Autobus", "Předměty"},
       {"+5 Armor", "+5 ke zbroji", "Předměty"},
       {"Empty", "", "Rozhraní"},
+      {"Separator", "--", "Rozhraní"},
       {"shield", "Pavéza", "Staré"},
   };
 }

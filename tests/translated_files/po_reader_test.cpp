@@ -55,10 +55,55 @@ TEST(PoReader, ReadsCrLfLinesAMarkAndUtf16) {
                 {{3, "k", -1, "Sword", "Meč", S::Translated}});
 }
 
-TEST(PoReader, AnEmptyMsgidWithAContextIsNoHeader) {
+TEST(PoReader, HeadersAndStates) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<TExpected> Strings;
+  };
+  const std::string charset = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=";
+  const TCase cases[] = {
+      {"an empty msgid with a context is a string",
+       "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"x\"\n",
+       {{3, "menu", -1, "", "x", S::Translated}}},
+      {"only the first entry is the header",
+       "msgid \"a\"\nmsgstr \"\xC4\x8D\"\n\n" + charset + "KOI8-R\\n\"\n",
+       {{2, nullptr, -1, "a", "č", S::Translated}}},
+      {"the template's CHARSET is UTF-8",
+       charset + "CHARSET\\n\"\n\nmsgid \"a\"\nmsgstr \"\xC4\x8D\"\n",
+       {{5, nullptr, -1, "a", "č", S::Translated}}},
+      {"an empty fuzzy msgstr is untranslated",
+       "#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
+       {{3, nullptr, -1, "a", "", S::Untranslated}}},
+      {"a fuzzy plural",
+       "#, c-format, fuzzy\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n",
+       {{4, nullptr, 0, "a", "b", S::Fuzzy}}},
+  };
   TTempFolder folder;
-  ExpectStrings(ReadBytes(folder, "ctx.po", "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"x\"\n"),
-                {{3, "menu", -1, "", "x", S::Translated}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectStrings(ReadBytes(folder, "t.po", c.Text), c.Strings);
+  }
+}
+
+// The file is read in pieces of 1 MiB: lines, CRLFs and strings cross their edges.
+TEST(PoReader, AFileOfManyPieces) {
+  TTempFolder folder;
+  std::string po;
+  std::vector<std::string> sources;
+  for (int i = 0; po.size() < (size_t{3} << 20) + 1000; ++i) {
+    std::string& source = sources.emplace_back(std::to_string(i));
+    source.append(static_cast<size_t>(i % 997), 'x');
+    po.append("msgid \"").append(source).append("\"\r\nmsgstr \"t\"\r\n\r\n");
+  }
+  po.resize(po.size() - 4);  // the last line without its line end
+  const TTranslatedFile file = ReadBytes(folder, "many.po", po);
+  ASSERT_EQ(file.Strings.size(), sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    ASSERT_EQ(file.Strings[i].Source.toStdString(), sources[i]) << i;
+    ASSERT_EQ(file.Strings[i].Target, QStringLiteral("t")) << i;
+    ASSERT_EQ(file.Strings[i].Line, static_cast<int>(3 * i + 2)) << i;
+  }
 }
 
 TEST(PoReader, ASingleTenMegabyteString) {
