@@ -10,9 +10,9 @@
 //   bench_check_window [--short] [--strings=N] [--huge=MB]
 //
 // --short: 20,000 entries and 5,000 strings, only to check that it runs.
-// --huge=MB: then a PO file of about MB megabytes is checked and stopped after 2 s: when the
-// bar first counts, and how long the worker takes to end after "Zastavit".
-// The window runs under QT_QPA_PLATFORM=offscreen unless another platform is set.
+// --huge=MB: then a PO file of about MB megabytes is checked and stopped once its bar counts: when
+// the bar first counts, and how long the worker takes to end after "Zastavit". The window runs
+// under QT_QPA_PLATFORM=offscreen unless another platform is set.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -201,7 +201,7 @@ void TimeHugeStop(TMF& window, const std::string& poPath, size_t megabytes) {
     if (open->Path().endsWith(QStringLiteral("huge.po"))) check = open;
   if (!check) return;
   const bool counted = RunUntil(
-      [&] { return check->Progress->maximum() > 0 && check->Progress->value() > 0; }, 2000);
+      [&] { return check->Progress->maximum() > 0 && check->Progress->value() > 0; }, 60000);
   const double firstCount = Ms(start, Clock::now());
   RunUntil([] { return false; }, 100);
   const std::weak_ptr<TCheckRun> run = check->CurrentRun();

@@ -125,8 +125,16 @@ void TFindingsModel::Order() {
   // in file order. Descending is the same order turned round.
   if (SortColumn != 0) {
     const auto c = static_cast<size_t>(SortColumn);
-    std::stable_sort(Sorted.begin(), Sorted.end(),
-                     [&](uint32_t a, uint32_t b) { return Rows[a].Folded[c] < Rows[b].Folded[c]; });
+    const auto less = [&](uint32_t a, uint32_t b) { return Rows[a].Folded[c] < Rows[b].Folded[c]; };
+    // Parts sorted on threads, then merged in order: both steps keep ties as they were.
+    std::array<size_t, kMostParts> ends{};
+    InParts(Sorted.size(), [&](size_t part, size_t begin, size_t end) {
+      std::stable_sort(Sorted.begin() + begin, Sorted.begin() + end, less);
+      ends[part] = end;
+    });
+    for (size_t part = 1; part < kMostParts && ends[part] != 0; ++part)
+      std::inplace_merge(Sorted.begin(), Sorted.begin() + ends[part - 1],
+                         Sorted.begin() + ends[part], less);
   }
   if (SortOrder == Qt::DescendingOrder) std::reverse(Sorted.begin(), Sorted.end());
 }

@@ -10,14 +10,14 @@
 
 namespace {
 
-// Finding i: term "t<i>", target holding "x" for every seventh, line i + 1.
+// Finding i: term "t<i mod 1000>", target holding "x" for every seventh, line i + 1.
 std::vector<TFinding> ManyFindings(int count) {
   std::vector<TFinding> findings;
   for (int i = 0; i < count; ++i) {
     TFinding f;
     f.File = QStringLiteral("/a/game.po");
     f.Line = i + 1;
-    f.Term = QStringLiteral("t%1").arg(i);
+    f.Term = QStringLiteral("t%1").arg(i % 1000);  // each term 70 times
     f.Expected = {{QStringLiteral("Meč"), QStringLiteral("Předměty")}};
     f.Source = QStringLiteral("source %1").arg(i);
     f.Target = i % 7 == 0 ? QStringLiteral("x%1").arg(i) : QStringLiteral("cíl");
@@ -74,7 +74,7 @@ void FindingsModelTest::manyFindingsSortAndFilterInOrder() {
   std::vector<TFinding> findings = ManyFindings(count);
   std::vector<TFindingRow> rows = MakeFindingRows(findings);
   QCOMPARE(rows.size(), size_t(count));
-  QCOMPARE(rows[65000].Shown[1], QStringLiteral("t65000"));
+  QCOMPARE(rows[65001].Shown[1], QStringLiteral("t1"));
   QCOMPARE(rows[65000].Shown[0], QStringLiteral("game.po:65001"));
   TFindingsModel model;
   model.SetFindings(std::move(findings), std::move(rows));
@@ -90,6 +90,15 @@ void FindingsModelTest::manyFindingsSortAndFilterInOrder() {
   QCOMPARE(Lines(model), (std::vector<int>{7008, 7001, 701}));
   model.SetFilter(QString());
   QCOMPARE(model.rowCount(), count);
+  // By term, sorted in parts and merged: as one sort of every finding, ties in file order.
+  model.sort(1, Qt::AscendingOrder);
+  std::vector<std::pair<QString, int>> byTerm;
+  for (int i = 0; i < count; ++i) byTerm.emplace_back(QStringLiteral("t%1").arg(i % 1000), i + 1);
+  std::stable_sort(byTerm.begin(), byTerm.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> termOrder;
+  for (const auto& entry : byTerm) termOrder.push_back(entry.second);
+  QCOMPARE(Lines(model), termOrder);
   // A cancelled making gives no rows.
   std::atomic<bool> cancel{true};
   QVERIFY(MakeFindingRows(ManyFindings(100), &cancel).empty());
