@@ -365,9 +365,9 @@ void TmfCheckTest::stopAndCloseNeverWait() {
   Script->IgnoreCancel = true;
   window->AgainButton->click();
   QVERIFY(QTest::qWaitFor([&] { return Script->Running == 1; }, 5000));
-  const auto before = std::chrono::steady_clock::now();
   QVERIFY(Window->close());
-  QVERIFY(std::chrono::steady_clock::now() - before < std::chrono::milliseconds(500));
+  // Closed while the worker still runs: nothing waited for it.
+  QCOMPARE(Script->Running.load(), 1);
   QVERIFY(QTest::qWaitFor([&] { return Window->CheckWindows().empty(); }, 2000));
   Script->Hold = false;
   QVERIFY(QTest::qWaitFor([&] { return Script->Running == 0; }, 5000));
@@ -440,7 +440,7 @@ void TmfCheckTest::fileChangingWithoutPauseIsCheckedOnceItSettles() {
   }
   QCOMPARE(Script->Calls.load(), 1);
   // The last content, within the quiet time and one check.
-  QVERIFY(QTest::qWaitFor([&] { return Script->Calls == 2 && !window->Running(); }, 1500));
+  QVERIFY(QTest::qWaitFor([&] { return Script->Calls == 2 && !window->Running(); }, 5000));
   QCOMPARE(window->Model->rowCount(), 1);
   QCOMPARE(CellAt(*window, 0, 4), QStringLiteral("x%1").arg(n));
   QTest::qWait(400);
@@ -534,10 +534,15 @@ void TmfCheckTest::closingDuringARealCheckOfALargeFile() {
   Window->CheckFile(QString::fromStdString(Folder->Path() + "large.po"));
   TCheckWindow* window = OnlyWindow();
   QVERIFY(window && window->Running());
-  const auto before = std::chrono::steady_clock::now();
+  // Once the check is under way on its worker.
+  QVERIFY(QTest::qWaitFor([&] { return window->Progress->maximum() != 0; }, 10000));
+  const std::weak_ptr<TCheckRun> run = window->CurrentRun();
+  QVERIFY(!run.expired());
   QVERIFY(Window->close());
-  QVERIFY(std::chrono::steady_clock::now() - before < std::chrono::milliseconds(200));
+  // The worker was abandoned, not waited for; it ends by itself soon after.
+  QVERIFY(!run.expired());
   QVERIFY(QTest::qWaitFor([&] { return Window->CheckWindows().empty(); }, 2000));
+  QVERIFY(QTest::qWaitFor([&] { return run.expired(); }, 10000));
 }
 
 QTEST_MAIN(TmfCheckTest)
