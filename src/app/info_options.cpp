@@ -23,7 +23,8 @@ std::string CheckUsageText() {
          "                     2.0, delimited .csv/.tsv/.txt; a table, or with --json one JSON\n"
          "                     object per finding and a summary, or --tsv for a spreadsheet\n"
          "  --include-fuzzy    check fuzzy PO entries too\n"
-         "  --ignore FILE      UTF-8 lines ID<TAB>TERM (or *<TAB>TERM: every string) not to report\n"
+         "  --ignore FILE      UTF-8 lines ID<TAB>TERM (or *<TAB>TERM: every string) not to "
+         "report\n"
          "  --columns SRC,TGT  the source and target columns of delimited text (numbers from 1,\n"
          "                     or header names); else a header row names them, else 1 and 2\n";
 }

@@ -65,7 +65,7 @@ TEST(TermCheck, FindsTermsWhoseTranslationIsMissing) {
       {"Sword", "Mečoun", {}},                          // the safe side of the prefix rule
       {"Knight of Fire", "Rytíř ledu", {"Fire"}},
       {"", "Něco", {}},
-      {"A Separator here", "Tady --", {}},                    // no words: looked for as it is
+      {"A Separator here", "Tady --", {}},  // no words: looked for as it is
       {"A Separator here", "Tady -", {"Separator"}},
   };
   for (const TCase& c : cases) {
