@@ -8,7 +8,8 @@ constexpr qsizetype kShownText = 100;
 
 // One line: control characters and blank runs as one space, cut with "…".
 QString OneLine(const QString& text) {
-  QString line = text.simplified();
+  // Cut first: a text may be megabytes long, and only its start is shown.
+  QString line = text.left(kShownText * 4).simplified();
   for (QChar& c : line)
     if (c.category() == QChar::Other_Control) c = u' ';
   if (line.size() > kShownText) line = line.left(kShownText - 1) + QChar(0x2026);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,12 +52,25 @@ class TStemCache {
 // Whether target word `word` stands for translation word `wanted` (both lower-cased).
 bool WordsMatch(const std::u16string& word, const std::u16string& wanted, TStemCache& stems);
 
-// The lower-cased words of one target, each word's stems asked for once.
+// The lower-cased words of one target, each word's stems asked for once. A long target is
+// also indexed by its distinct words' first two letters (which any two words the prefix rule
+// joins share) and stems, so that looking for many terms in it does not walk it for each.
 struct TTargetWords {
+  static constexpr size_t kLong = 64;  // words
+
   explicit TTargetWords(std::vector<std::u16string> words)
       : Words(std::move(words)), Stems(Words.size(), nullptr) {}
   std::vector<std::u16string> Words;
   std::vector<const std::vector<int>*> Stems;  // null: not asked yet
+
+  struct TIndex {
+    std::vector<uint32_t> DistinctOf;              // by position
+    std::vector<uint32_t> First;                   // by distinct word: its first position
+    std::vector<std::vector<uint32_t>> Positions;  // by distinct word
+    std::unordered_map<std::u16string, std::vector<uint32_t>> ByStart;  // distinct words
+    std::unordered_map<int, std::vector<uint32_t>> ByStem;              // distinct words
+  };
+  std::unique_ptr<TIndex> Index;  // made for a long target when first needed
 };
 
 // Whether the words of a translation stand in the target's words one after another.

@@ -54,6 +54,37 @@ TEST(WordForms, WordsStandOneAfterAnother) {
   EXPECT_FALSE(WordsInTarget({}, target, stems));
 }
 
+// A long target is looked in through its index; the answers must be those of a walk over it.
+TEST(WordForms, LongTargetsAnswerAsAWalkDoes) {
+  const THunspellDictionary dictionary(TTermGlossary::DefaultDictionary());
+  const std::vector<std::u16string> vocabulary = {
+      U("poraz"), U("černého"), U("rytíře"), U("okem"),  U("meč"), U("ab"),   U("a"),
+      U("mečem"), U("oko"),     U("rytíř"),  U("černý"), U("pán"), U("pána"), U("x")};
+  std::vector<std::u16string> words;
+  for (size_t i = 0; i < 150; ++i) words.push_back(vocabulary[(i * 7 + i / 5) % vocabulary.size()]);
+  const THunspellDictionary none("/nonexistent/cs_CZ");
+  for (const THunspellDictionary* d : {&dictionary, &none}) {
+    TStemCache stems(*d);
+    TTargetWords target(words);
+    for (const std::u16string& first : vocabulary) {
+      for (const std::u16string& second : vocabulary) {
+        for (const std::vector<std::u16string>& translation :
+             {std::vector<std::u16string>{first}, std::vector<std::u16string>{first, second}}) {
+          bool walked = false;
+          for (size_t start = 0; start + translation.size() <= words.size() && !walked; ++start) {
+            size_t k = 0;
+            while (k < translation.size() && WordsMatch(words[start + k], translation[k], stems))
+              ++k;
+            walked = k == translation.size();
+          }
+          SCOPED_TRACE(QString::fromStdU16String(first + u' ' + second).toStdString());
+          EXPECT_EQ(WordsInTarget(translation, target, stems), walked);
+        }
+      }
+    }
+  }
+}
+
 TEST(WordForms, HunspellStemsAreSharedAcrossThreads) {
   const THunspellDictionary dictionary(TTermGlossary::DefaultDictionary());
   if (!dictionary.Loaded()) GTEST_SKIP() << "hunspell-cs is not installed";
