@@ -434,6 +434,7 @@ TMaster TMF::SwapMaster(TReloadSwap& swap) {
     Index.SetMaster(Master);
   }
   MasterEnabled = enabled;
+  CheckedGlossaryChanged();
   return oldMaster;
 }
 

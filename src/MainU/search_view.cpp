@@ -134,7 +134,9 @@ void TMF::SetSearchBold(bool bold) {
   ForSearch->setFont(font);
 }
 
-void TMF::SearchClick() {
+void TMF::SearchClick() { Find(true); }
+
+void TMF::Find(bool copy) {
   const std::string query = QueryText();
   TSearchResult result = Index.Search(query, CurrentOptions());
   if (query.empty()) {
@@ -154,7 +156,7 @@ void TMF::SearchClick() {
     // last one (AnswerPosition) ends current and on the clipboard.
     for (const uint32_t exact : result.Exact) {
       MakeCurrent(static_cast<int>(exact));
-      if (ClipConn2->isChecked()) CopyTranslation();
+      if (copy && ClipConn2->isChecked()) CopyTranslation();
     }
   }
   SetSearchBold(true);

@@ -217,4 +217,5 @@ void TMF::RebuildMaster() {
   Master = BuildMaster(Lists, enabled);
   Index.SetMaster(Master);
   MasterEnabled = std::move(enabled);
+  CheckedGlossaryChanged();
 }

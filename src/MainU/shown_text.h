@@ -13,3 +13,7 @@ inline constexpr qsizetype kShownCellChars = 2000;
 // The cell text of the Windows-1250 term `text`: bytes 0-31 as U+2400-U+241F, byte 127 as
 // U+2421, cut to kShownCellChars characters, the last of them "…", when longer.
 QString ShownCellText(std::string_view text);
+
+// The same for a Unicode text: characters U+0000-U+001F as U+2400-U+241F, U+007F as U+2421,
+// cut to kShownCellChars characters, the last of them "…", when longer.
+QString ShownUnicodeText(const QString& text);

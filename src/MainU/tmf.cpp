@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "MainU/check_window.h"
 #include "MainU/found_model.h"
 #include "MainU/reload.h"
 #include "platform/anchors.h"
@@ -40,6 +41,7 @@ TMF::TMF(std::string programFolder, TAppServices& services, std::string iniPath,
   BuildSearchRow();
   BuildGridMenu();
   BuildHelpKey();
+  BuildCheckStart();
   SetTabOrder();
   FormCreate();
   WMCreate();
@@ -110,6 +112,8 @@ void TMF::closeEvent(QCloseEvent* event) {
     FormClose();
   }
   event->accept();
+  // A check under way is abandoned, not waited for.
+  for (TCheckWindow* window : CheckWindows()) window->close();
 }
 
 void TMF::changeEvent(QEvent* event) {
@@ -145,6 +149,7 @@ void TMF::SettleBounds() {
 }
 
 bool TMF::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ForSearch && FileDragEvent(event)) return true;
   if (watched == ForSearch) {
     if (event->type() == QEvent::KeyPress) return ForSearchKeyPress(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::InputMethod)

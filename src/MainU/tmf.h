@@ -11,6 +11,7 @@
 // is shown in the application's error box.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ListService/ordering.h"
+#include "MainU/check_worker.h"
 #include "glossary_files/section_loader.h"
 #include "platform/clipboard_viewer_chain.h"
 #include "search/search.h"
@@ -27,6 +29,8 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QInputMethodEvent;
@@ -43,6 +47,7 @@ class QTimer;
 class QUrl;
 class TAnchorKeeper;
 class TAppServices;
+class TCheckWindow;
 class TFoundModel;
 class TImage;
 struct TReloadState;
@@ -112,6 +117,22 @@ class TMF : public QWidget, public TClipboardViewer {
   TTLarray Lists;
   // The merged entries of the checked sections; refers into Lists.
   TMaster Master;
+  // The term check (check_start.cpp): the grid menu's item, F7 and files dropped on the window
+  // open a check window per file. What runs the checks; tests put a scripted one in its place.
+  QAction* GridCheckFile = nullptr;
+  TCheckFunction CheckFunction;
+  // Asks for a translated file and checks it; the glossary's terms are indexed meanwhile.
+  void CheckFileClick();
+  // Copies and indexes the checked sections' terms ahead of a check, on a worker.
+  void PrepareCheckGlossary();
+  // Checks the file at `path` (UTF-8) in its own check window, opened or brought to the front
+  // and run again; a folder or a file of another kind gets a box naming the kinds instead.
+  void CheckFile(const QString& path);
+  // The check windows open now.
+  std::vector<TCheckWindow*> CheckWindows() const;
+  // Searches `term` as "Hledej" does but never copies, and comes to the front.
+  void ShowCheckedTerm(const QString& term);
+
   // The next window in the clipboard viewer chain, or null.
   TClipboardViewer* NextViewer = nullptr;
   // The window's normal bounds to restore (outer bounds, screen pixels).
@@ -224,6 +245,8 @@ class TMF : public QWidget, public TClipboardViewer {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class TWindowSettings;
@@ -263,7 +286,20 @@ class TMF : public QWidget, public TClipboardViewer {
   void ShowProgress(const QString& text, bool handleMessages);
   void EndStartUp();
 
+  // Term check steps.
+  void BuildCheckStart();
+  // Calls `ready` with CheckSource once it is copied, unless `context` is gone by then.
+  void WhenCheckGlossaryReady(QObject* context,
+                              std::function<void(std::shared_ptr<TCheckGlossarySource>)> ready);
+  void CopyCheckGlossary();
+  // Master changed: the check windows check again over it.
+  void CheckedGlossaryChanged();
+  // A drag or drop of files over the search box is taken as one over the window.
+  bool FileDragEvent(QEvent* event);
+
   // Search view steps.
+  // The search of SearchClick; copies exact matches only when `copy`.
+  void Find(bool copy);
   void ShowEmptyRow();
   void MakeCurrent(int row);
   SearchOptions CurrentOptions() const;
@@ -318,6 +354,14 @@ class TMF : public QWidget, public TClipboardViewer {
   std::unique_ptr<TReloadState> Reload;
   // Reads and orders the sections on worker threads, from the window's creation on.
   std::unique_ptr<TSectionLoader> Loader;
+  // The checked sections' entries for the term check, copied from Master when first needed,
+  // in parts between events; the checks that wait for it.
+  std::shared_ptr<TCheckGlossarySource> CheckSource;
+  bool CheckSourceCopied = false;
+  QTimer* CheckCopyTimer = nullptr;
+  std::vector<
+      std::pair<QPointer<QObject>, std::function<void(std::shared_ptr<TCheckGlossarySource>)>>>
+      CheckWaiting;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
   // Those bounds, set again until the restored window stands at them (a few tries).

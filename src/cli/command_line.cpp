@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "cli/check_command.h"
 #include "cli/cli_options.h"
 #include "cli/lookup.h"
 #include "program_folder/info_options.h"
@@ -25,5 +26,7 @@ std::optional<int> RunCommandLine(int argc, const char* const* argv) {
   }
   // A reader that goes away (| head -1) is a write error to notice, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
-  return RunLookup(options, LookupProgramFolder(LocateProgramFolder(env)), STDIN_FILENO, out, err);
+  const TProgramFolder folder = LookupProgramFolder(LocateProgramFolder(env));
+  if (options.Mode == TCliMode::Check) return RunCheck(options, folder, out, err);
+  return RunLookup(options, folder, STDIN_FILENO, out, err);
 }

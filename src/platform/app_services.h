@@ -42,6 +42,11 @@ class TAppServices {
   // The clipboard viewer chain that the main window joins.
   virtual TClipboardViewerChain& ViewerChain() = 0;
 
+  // A file chooser for opening, and one for saving (UTF-8 paths; empty when cancelled).
+  // `filter` is Qt's form, "Překlady (*.po *.csv)", several joined by ";;".
+  virtual QString ChooseOpenFile(const QString& caption, const QString& filter) = 0;
+  virtual QString ChooseSaveFile(const QString& caption, const QString& filter) = 0;
+
   // Whether the platform lets a program place its windows and read where they are (Wayland
   // does not).
   virtual bool CanPlaceWindows() const { return true; }

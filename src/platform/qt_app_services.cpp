@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +44,14 @@ void TQtAppServices::ShowError(const QString& errorText) {
   const std::string text = ErrorBoxText({utf8.constData(), size_t(utf8.size())});
   MessageBox(QString::fromStdString(text), QString::fromUtf8(kAppTitle), TMsgButtons::Ok,
              TMsgIcon::Error);
+}
+
+QString TQtAppServices::ChooseOpenFile(const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+QString TQtAppServices::ChooseSaveFile(const QString& caption, const QString& filter) {
+  return QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
 }
 
 void TQtAppServices::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -18,6 +18,9 @@ class TQtAppServices final : public TAppServices {
   void ProcessMessages() override;
   // QCoreApplication::exit(0): unlike quit(), it sends no close events to the windows.
   void Terminate() override;
+  // QFileDialog's own choosers, application-modal.
+  QString ChooseOpenFile(const QString& caption, const QString& filter) override;
+  QString ChooseSaveFile(const QString& caption, const QString& filter) override;
   TClipboardText& Clipboard() override { return ClipboardText; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
   // False on Qt's Wayland platform.

@@ -7,9 +7,10 @@
 std::string VersionLine() { return std::string("trelvana ") + TRELVANA_VERSION + "\n"; }
 
 std::string UsageLine() {
-  return "Usage: trelvana [--help | --version | (-f | --find) TEXT | --answer TEXT | --stdin] "
-         "[--json] [--source] [--translation] [--prefix | --contains] [--section NAME]... "
-         "[--all-sections]";
+  return "Usage: trelvana [--help | --version | (-f | --find) TEXT | --answer TEXT | --stdin | "
+         "--check FILE...] [--json] [--source] [--translation] [--prefix | --contains] "
+         "[--section NAME]... [--all-sections] [--tsv] [--include-fuzzy] [--ignore FILE] "
+         "[--columns SRC,TGT]";
 }
 
 namespace {
@@ -24,6 +25,33 @@ std::string Trimmed(std::string path) {
 std::string Parent(const std::string& path) {
   const std::string trimmed = Trimmed(path);
   return trimmed.substr(0, trimmed.rfind('/'));
+}
+
+// The term check's options in the help.
+std::string CheckUsageText() {
+  return "  --check FILE...    check translated files against the glossary: every string whose\n"
+         "                     source holds a glossary term while its translation holds none of\n"
+         "                     the term's translations; gettext .po, XLIFF .xlf/.xliff 1.2 and\n"
+         "                     2.0, delimited .csv/.tsv/.txt; a table, or with --json one JSON\n"
+         "                     object per finding and a summary, or --tsv for a spreadsheet\n"
+         "  --include-fuzzy    check fuzzy PO entries too\n"
+         "  --ignore FILE      UTF-8 lines ID<TAB>TERM (or *<TAB>TERM: every string) not to "
+         "report\n"
+         "  --columns SRC,TGT  the source and target columns of delimited text (numbers from 1,\n"
+         "                     or header names); else a header row names them, else 1 and 2\n";
+}
+
+// How the term check matches, in plain words.
+std::string CheckRulesText() {
+  return "\n"
+         "How --check matches: a term counts in the source as whole words (a to z case and\n"
+         "blank runs ignored, English plurals too; the longer of two overlapping terms wins);\n"
+         "any one of its translations (every section checked) satisfies it; in the\n"
+         "translation its words may stand in any Czech form: the Czech dictionary (hunspell-cs)\n"
+         "knows their stems, and any two words also match when one begins with the other (3\n"
+         "letters at least) or with all of it but its last 2 letters (4 at least), which lets\n"
+         "some wrong forms pass. Exit status of --check: 0 no finding, 1 findings, 2 a file or\n"
+         "glossary that cannot be read.\n";
 }
 
 }  // namespace
@@ -50,14 +78,20 @@ std::string UsageText(const TProgramFolder& folder) {
       "  --prefix, --contains\n"
       "                     the term begins with the query / holds each of its words\n"
       "  --section NAME     only this section, by its name or its label (repeatable);\n"
-      "                     --all-sections: every section, also those unticked in the window\n"
+      "                     --all-sections: every section, also those unticked in the window\n" +
+      CheckUsageText() +
       "  --help, --version  print this text / the version\n"
       "Options given twice count as given last. Exit status: 0 found, 1 nothing found, 2 a bad\n"
-      "command line or a glossary that cannot be loaded. Nothing is ever written.\n"
+      "command line or a glossary that cannot be loaded. Nothing is ever written.\n" +
+      CheckRulesText() +
       "\n"
       "Examples:\n"
       "  trelvana --find sword\n"
       "  trelvana --stdin --json < terms.txt > answers.jsonl\n"
+      "  trelvana --check cs.po\n"
+      "  trelvana --check --json game.xliff > findings.jsonl\n"
+      "  trelvana --check --tsv --columns en,cs strings.csv > findings.tsv\n"
+      "  trelvana --check --ignore ignore.txt cs.po   # ignore.txt: *<TAB>Yes, *<TAB>No, ...\n"
       "\n"
       "Folders:\n"
       "  portable   Texts/ and trelvana.ini beside the executable\n"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "term_check/check_entries.h"
 #include "translated_files/translated_file.h"
 
 // One glossary entry as the check sees it (Unicode).
@@ -55,14 +56,22 @@ struct TCheckOptions {
 };
 
 // The terms of the checked sections, indexed; the Czech dictionary when it is installed.
-// Immutable once built, so one instance can serve several checks on several threads.
+// Immutable once built, so one instance can serve several checks on several threads: they
+// share one Hunspell handle, called under a lock, and each check caches the stems it asked for.
 class TTermGlossary {
  public:
-  // `entries` in the glossary's order; `sections` the Names of the sections checked.
-  TTermGlossary(std::vector<TCheckEntry> entries, QStringList sections);
+  // `entries` in the glossary's order; `sections` the Names of the sections checked. The texts
+  // are kept in Windows-1250, as the glossary holds them (a character it lacks becomes "?").
+  TTermGlossary(std::vector<TCheckEntry> entries, QStringList sections,
+                const QString& dictionary = DefaultDictionary());
+  // The same over entries read in place; `entries` must outlive this glossary.
+  TTermGlossary(const TCheckEntryView& entries, QStringList sections,
+                const QString& dictionary = DefaultDictionary());
   ~TTermGlossary();
   bool HasDictionary() const;  // false: only the prefix rule applies
   const QStringList& Sections() const;
+  // The Czech dictionary's path without ".aff" / ".dic".
+  static QString DefaultDictionary() { return QStringLiteral("/usr/share/hunspell/cs_CZ"); }
 
  private:
   struct TImpl;
@@ -93,3 +102,9 @@ TCheckResult CheckTranslatedFile(const TTermGlossary& glossary, const QString& p
 QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
                                const TCheckSummary& total);
 QByteArray FindingsAsTsv(const std::vector<TCheckResult>& results);
+// Their pieces, for output written as the files are checked: one finding's JSON line, the
+// summary's line; the TSV header row and one finding's row.
+QByteArray FindingAsJsonLine(const TFinding& finding);
+QByteArray SummaryAsJsonLine(const TCheckSummary& total);
+QByteArray TsvHeader();
+QByteArray FindingAsTsvRow(const TFinding& finding);

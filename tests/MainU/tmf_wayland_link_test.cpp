@@ -35,6 +35,12 @@ class TSessionServices final : public TAppServices {
   void ShowError(const QString& errorText) override { Script.ShowError(errorText); }
   void ProcessMessages() override { Script.ProcessMessages(); }
   void Terminate() override { Script.Terminate(); }
+  QString ChooseOpenFile(const QString& caption, const QString& filter) override {
+    return Script.ChooseOpenFile(caption, filter);
+  }
+  QString ChooseSaveFile(const QString& caption, const QString& filter) override {
+    return Script.ChooseSaveFile(caption, filter);
+  }
   TClipboardText& Clipboard() override { return Board; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
   bool CanPlaceWindows() const override { return false; }

@@ -40,6 +40,16 @@ TEST(ParseCommandLine, ModesAndErrors) {
       {{"--find", "a", "--stdin"}, TCliMode::Error, "--find and --stdin"},
       {{"--answer", "a", "--json"}, TCliMode::Error, "--answer and --json"},
       {{"--find", "a", "extra"}, TCliMode::Error, "unexpected argument 'extra'"},
+      {{"--check", "a.po", "b.xlf"}, TCliMode::Check, ""},
+      {{"a.po", "--json", "--check", "--section", "A"}, TCliMode::Check, ""},
+      {{"--check"}, TCliMode::Error, "--check needs a FILE"},
+      {{"--check", "a.po", "--find", "x"}, TCliMode::Error, "--check and --find"},
+      {{"--check", "a.po", "--prefix"}, TCliMode::Error, "--check and --prefix"},
+      {{"--check", "a.po", "--json", "--tsv"}, TCliMode::Error, "--json and --tsv"},
+      {{"--check", "a.po", "--ignore"}, TCliMode::Error, "option '--ignore' needs a text"},
+      {{"--find", "x", "--include-fuzzy"}, TCliMode::Error, "option '--include-fuzzy' needs"},
+      {{"--tsv", "a.po"}, TCliMode::Error, "--check is missing"},
+      {{"--check", "a.po", "--bogus"}, TCliMode::Error, "unknown option '--bogus'"},
   };
   for (const TCase& c : cases) {
     const TCliOptions o = Parse(c.args);
@@ -65,6 +75,18 @@ TEST(ParseCommandLine, OverridesLastOneWins) {
   EXPECT_TRUE(o.Sections.empty());
   EXPECT_EQ(o.FullTextSearch, std::optional<bool>(false));
   EXPECT_FALSE(Parse({"--find", "a"}).FullTextSearch.has_value());
+}
+
+TEST(ParseCommandLine, CheckTakesEveryOtherArgumentAsAFile) {
+  const TCliOptions o = Parse({"x.po", "--check", "--ignore=ign.tsv", "--columns", "en,cs", "y.csv",
+                               "--include-fuzzy", "--tsv", "--all-sections"});
+  EXPECT_EQ(o.Mode, TCliMode::Check) << o.Problem;
+  EXPECT_EQ(o.Files, (std::vector<std::string>{"x.po", "y.csv"}));
+  EXPECT_EQ(o.IgnoreFile, "ign.tsv");
+  EXPECT_EQ(o.Columns, "en,cs");
+  EXPECT_TRUE(o.IncludeFuzzy);
+  EXPECT_TRUE(o.Tsv);
+  EXPECT_TRUE(o.AllSections);
 }
 
 }  // namespace

@@ -862,6 +862,29 @@ case_screenshots() {
   expect_stored Restore/SearchedWord sword
 }
 
+# F7 opens the file chooser; a PO file typed into it opens its check window, which closes with
+# the main window; a screenshot of it.
+case_check_window() {
+  printf '%s\n' 'msgid "Take the sword"' 'msgstr "Vezmi štít"' '' 'msgid "Ride the horse"' \
+    'msgstr "Jeď na koni"' >"$work/game.po"
+  start_at_100 || return
+  keys F7
+  local chooser
+  chooser=$("$X_HELPER" wait "Kontrola termínů" 5000 | head -n1 | cut -d' ' -f1)
+  [ -n "$chooser" ] || { fail "F7 showed no file chooser"; return; }
+  xdotool windowfocus --sync "$chooser" type --delay 5 "$work/game.po"
+  xdotool key --clearmodifiers Return
+  "$X_HELPER" wait "Kontrola termínů – game.po" 10000 >/dev/null ||
+    { fail "the chosen file got no check window"; return; }
+  mkdir -p "$SHOTS"
+  sleep 0.5
+  "$X_HELPER" shot "Kontrola termínů – game.po" "$SHOTS/check.png" ||
+    fail "no screenshot of the check window"
+  echo "screenshot: $SHOTS/check.png"
+  close_app || return
+  ! "$X_HELPER" find "Kontrola termínů – game.po" >/dev/null || fail "the check window stayed"
+}
+
 # From another program's copy to the translation on the clipboard, with 1,000,000 entries.
 case_latency_1m() {
   "$GENERATOR" "$work/texts" 1000000 20 >/dev/null || { fail "generator failed"; return; }

@@ -88,6 +88,9 @@ for size in 48 128 256; do
 done
 
 version=$(dpkg-deb -f "$deb" Version)
+# The term check links Hunspell; its Czech dictionary is only recommended.
+dpkg-deb -f "$deb" Depends | grep -q 'libhunspell-1.7-0' || fail "Depends lacks libhunspell-1.7-0"
+dpkg-deb -f "$deb" Recommends | grep -qw 'hunspell-cs' || fail "Recommends lacks hunspell-cs"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version)" = "trelvana $version" ] ||
   fail "trelvana --version does not print 'trelvana $version'"
 zcat "$root/usr/share/doc/trelvana/changelog.gz" | head -n1 | grep -qF "trelvana ($version)" ||

@@ -383,8 +383,9 @@ TEST(InfoOptions, NameTheVersionTheOptionsAndTheFolders) {
   EXPECT_TRUE(version.size() > 10 && version.back() == '\n') << version;
   const std::string usage = UsageText(LocateProgramFolder(layout.Env()));
   EXPECT_EQ(usage.rfind(UsageLine() + "\n", 0), 0u) << usage;
-  for (const char* part : {"TRELVANA_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "--find TEXT",
-                           "--answer TEXT", "--stdin", "--json", "--section NAME"})
+  for (const char* part :
+       {"TRELVANA_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "--find TEXT", "--check FILE...",
+        "--answer TEXT", "--stdin", "--json", "--section NAME"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_NE(usage.find("  settings  " + (layout.Root / "home/.config/trelvana/trelvana.ini")),
             std::string::npos)

@@ -98,6 +98,14 @@ class TScriptedServices final : public TAppServices {
     if (OnProcess) OnProcess();
   }
 
+  // The choosers answer from ChosenFiles, in order (empty: cancelled), and record the calls.
+  QString ChooseOpenFile(const QString& caption, const QString& filter) override {
+    return Choose(caption, filter);
+  }
+  QString ChooseSaveFile(const QString& caption, const QString& filter) override {
+    return Choose(caption, filter);
+  }
+
   void Terminate() override { Terminated = true; }
   TClipboardText& Clipboard() override { return Board; }
   TClipboardViewerChain& ViewerChain() override { return Chain; }
@@ -113,6 +121,8 @@ class TScriptedServices final : public TAppServices {
   std::vector<QString> Opened;      // every file that OpenFile was asked to open
   bool OpenWorks = true;            // false: no program takes the file
   std::vector<TMsgResult> Answers;  // for Yes/No boxes, in order
+  std::vector<QString> ChosenFiles;     // answers of the file choosers, in order
+  std::vector<QString> ChooserFilters;  // the filter of each chooser shown
   std::vector<TBoxCall> Boxes;
   std::vector<QString> Errors;  // as the error box shows them
   std::function<void()> OnError;
@@ -123,6 +133,15 @@ class TScriptedServices final : public TAppServices {
   bool UnansweredBox = false;  // a Yes/No box came without a scripted answer
   TScriptedClipboard Board;
   TClipboardViewerChain Chain;
+
+ private:
+  QString Choose(const QString&, const QString& filter) {
+    ChooserFilters.push_back(filter);
+    if (ChosenFiles.empty()) return {};
+    const QString chosen = ChosenFiles.front();
+    ChosenFiles.erase(ChosenFiles.begin());
+    return chosen;
+  }
 };
 
 // A viewer of the chain that records what reaches it and passes it on as a viewer must.
