@@ -34,6 +34,7 @@ class TXliffReader {
   const std::atomic<bool>* Cancel;
   TTranslatedFile& File;
   QXmlStreamReader* Reader = nullptr;
+  bool RootSeen = false;
   int Units = 0;
 };
 
@@ -53,7 +54,7 @@ void TXliffReader::Read(QXmlStreamReader& reader, bool utf16) {
         Fail(Path, static_cast<int>(reader.lineNumber()),
              QStringLiteral("XLIFF s DOCTYPE nebo entitami se nečte"));
       case QXmlStreamReader::StartElement: {
-        if (File.Strings.empty() && translate.empty()) Root();
+        if (!RootSeen) Root();
         const bool t = Translate(reader, translate.empty() || translate.back());
         const QStringView name = reader.name();
         if (File.Format == TTranslatedFormat::Xliff12 && name == u"trans-unit") {
@@ -87,6 +88,7 @@ void TXliffReader::CheckEncoding(QStringView encoding, bool utf16) const {
 
 // The root element decides the version.
 void TXliffReader::Root() {
+  RootSeen = true;
   const int line = static_cast<int>(Reader->lineNumber());
   if (Reader->name() != u"xliff")
     Fail(Path, line,
