@@ -4,8 +4,8 @@
 // or output that fails.
 #pragma once
 
-#include "program_folder/program_folder.h"
 #include "cli/cli_options.h"
 #include "cli/output.h"
+#include "program_folder/program_folder.h"
 
 int RunCheck(const TCliOptions& options, const TProgramFolder& folder, TOutput& out, TOutput& err);

@@ -116,11 +116,11 @@ class TScriptedServices final : public TAppServices {
     return OpenWorks;
   }
 
-  bool PlacesWindows = true;        // false: windows are placed as on Wayland
-  std::vector<QString> Guide;       // the guide's places, best first
-  std::vector<QString> Opened;      // every file that OpenFile was asked to open
-  bool OpenWorks = true;            // false: no program takes the file
-  std::vector<TMsgResult> Answers;  // for Yes/No boxes, in order
+  bool PlacesWindows = true;            // false: windows are placed as on Wayland
+  std::vector<QString> Guide;           // the guide's places, best first
+  std::vector<QString> Opened;          // every file that OpenFile was asked to open
+  bool OpenWorks = true;                // false: no program takes the file
+  std::vector<TMsgResult> Answers;      // for Yes/No boxes, in order
   std::vector<QString> ChosenFiles;     // answers of the file choosers, in order
   std::vector<QString> ChooserFilters;  // the filter of each chooser shown
   std::vector<TBoxCall> Boxes;
