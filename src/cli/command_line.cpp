@@ -25,5 +25,7 @@ std::optional<int> RunCommandLine(int argc, const char* const* argv) {
   }
   // A reader that goes away (| head -1) is a write error to notice, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
+  // The process ends after the lookup: the glossary is left to the system, not freed.
+  KeepGlossaryToTheEnd();
   return RunLookup(options, LookupProgramFolder(LocateProgramFolder(env)), STDIN_FILENO, out, err);
 }

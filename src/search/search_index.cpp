@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/query_words.h"
 #include "search/search.h"
 #include "search/substring_scan.h"
 #include "search/term_match.h"
@@ -33,13 +34,6 @@ size_t EntryAt(const TTLitems& items, size_t k, size_t to, size_t pos) {
     (items.LineStart(mid) <= pos ? lo : hi) = mid;
   }
   return lo;
-}
-
-// Whether every word occurs in the stored term.
-bool HoldsAll(std::string_view term, const std::vector<TFoldedWord>& words, size_t from = 0) {
-  for (size_t w = from; w < words.size(); ++w)
-    if (!search_detail::FoldedContains(term, words[w])) return false;
-  return true;
 }
 
 }  // namespace
@@ -139,7 +133,11 @@ TSearchResult TSearchIndex::Search(std::string_view query, const SearchOptions& 
     for (size_t p = 0; p < result.Found.size(); ++p) result.Found[p] = static_cast<uint32_t>(p);
     return result;
   }
-  const std::string q = NormalForm(query);
+  // A query already in normal form (a long line of standard input, say) is not copied.
+  std::string normal;
+  std::string_view q = query;
+  if (std::any_of(query.begin(), query.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    q = normal = NormalForm(query);
   result.Found = FilterFound(q, options);
   result.Exact = ExactMatches(result.Found, q);
   return result;
@@ -149,23 +147,13 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
                                                 const SearchOptions& options) const {
   std::vector<uint32_t> found;
   if (!options.OrigSearch && !options.TranSearch) return found;
-  std::vector<TFoldedWord> words;
-  if (options.FullTextSearch) {
-    std::vector<std::string_view> cut = search_detail::CutWords(q);
-    for (std::string_view w : cut)
-      if (w.empty()) return found;
-    // A word given twice needs one occurrence, so test each once; the longest word is scanned
-    // for, being the rarest, and the rest are tried longest first on the terms it leaves.
-    std::sort(cut.begin(), cut.end(), [](std::string_view a, std::string_view b) {
-      return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
-    for (std::string_view w : cut) words.emplace_back(w);
-  } else {
-    words.emplace_back(q);
-  }
-  const bool scanWord = q.find_first_of("\t\n") == std::string_view::npos;
   const TTLarray& lists = *Master->Sections();
+  size_t longest = 0;
+  for (size_t sct = 0; sct < Sections.size() && sct < lists.size(); ++sct)
+    if (Sections[sct].InMaster) longest = std::max(longest, lists[sct].Items.LongestTerm());
+  std::vector<TFoldedWord> words;
+  if (!search_detail::FoldedQueryWords(q, options.FullTextSearch, longest, words)) return found;
+  const bool scanWord = q.find_first_of("\t\n") == std::string_view::npos;
 
   // Tests the entries of one task; appends the master positions of those that match.
   auto run = [&](const TTask& task, std::vector<uint32_t>& hits) {
@@ -173,7 +161,7 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
     const std::vector<uint32_t>& masterPos = Sections[task.Section].MasterPos;
     if (words.front().Size > items.LongestTerm()) return;
     auto termMatches = [&](std::string_view term) {
-      return options.FullTextSearch ? HoldsAll(term, words)
+      return options.FullTextSearch ? search_detail::HoldsAllFolded(term, words)
                                     : search_detail::FoldedBeginsWith(term, words.front());
     };
     if (!options.FullTextSearch || !scanWord || !items.PlainTerms()) {
@@ -204,7 +192,8 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
           const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
           if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
           const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
-          if (!(isOrig ? options.OrigSearch : options.TranSearch) || !HoldsAll(term, words, 1))
+          if (!(isOrig ? options.OrigSearch : options.TranSearch) ||
+              !search_detail::HoldsAllFolded(term, words, 1))
             return std::max(fieldEnd, rel + 1);
           hits.push_back(p);
           return next;
@@ -248,6 +237,7 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
 std::vector<uint32_t> TSearchIndex::ExactMatches(const std::vector<uint32_t>& found,
                                                  std::string_view q) const {
   std::vector<uint32_t> exact;
+  if (found.empty()) return exact;
   const TFoldedWord word(q);
   for (size_t f = 0; f < found.size(); ++f)
     if (search_detail::FoldedEquals(Master->Orig(found[f]), word))

@@ -239,10 +239,11 @@ TEST(LookupMatchesTheWindow, StdinQueries) {
   EXPECT_EQ(cli.Status, 0);
   // Line 2 holds a Windows-1250 "Č", which is no UTF-8.
   EXPECT_EQ(cli.Err, "trelvana: line 2 of standard input is not valid UTF-8\n");
-  // Each block is what --find prints for the query (checked against the window above).
+  // Each block is what --find prints for the query (checked against the window above); the
+  // bad line and the blank one print an empty result.
   std::string expected;
   for (const char* query :
-       std::vector<const char*>{"sword", nullptr, "čas", "", "heal", "shield"}) {
+       std::vector<const char*>{"sword", nullptr, "čas", nullptr, "heal", "shield"}) {
     if (query) expected += RunCli({"--find", query}, fx.Folder, ini).Out;
     expected += "\n";
   }
