@@ -62,8 +62,10 @@ void AnswerLine(const TLookupGlossary& glossary, const TLineReader::TLine& read,
   if (read.TooLong) return PutLineError(number, "is longer than 64 MB", json, out, err);
   std::string_view line = read.Text;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  const std::optional<std::string> box = BoxTextFromUtf8(line);
+  std::optional<std::string> box = BoxTextFromUtf8(line);
   if (!box) return PutLineError(number, "is not valid UTF-8", json, out, err);
+  // Searched in its normal form, which the search would make of it, without another copy.
+  MakeNormalForm(*box);
   const TSearchResult result = box->empty() ? TSearchResult{} : glossary.Search(*box);
   if (json) {
     PutJsonResult(out, line.substr(0, line.find('\0')), *box, glossary, result);

@@ -18,6 +18,8 @@
 
 // Bytes a..z upper-cased, every other byte unchanged.
 std::string NormalForm(std::string_view text);
+// The same in place, for a text too long to copy.
+void MakeNormalForm(std::string& text);
 
 // Whether `term` (as stored) satisfies the normalised, non-empty query `q`.
 bool Matches(std::string_view term, std::string_view q, bool fullTextSearch);
