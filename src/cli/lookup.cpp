@@ -85,6 +85,20 @@ int Finish(TOutput& out, TOutput& err, int status) {
   return status;
 }
 
+// The glossary for the lookup, or none after telling why it cannot be loaded. One query reads
+// only what it finds; the empty one lists everything.
+std::unique_ptr<TLookupGlossary> LoadGlossary(const TCliOptions& options,
+                                              const TProgramFolder& folder,
+                                              const std::optional<std::string>& box, TOutput& err) {
+  try {
+    if (box && !box->empty()) return std::make_unique<TLookupGlossary>(folder, options, *box);
+    return std::make_unique<TLookupGlossary>(folder, options);
+  } catch (const std::exception& e) {
+    PutError(err, e.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void KeepGlossaryToTheEnd() { KeepToTheEnd = true; }
@@ -99,17 +113,8 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
       return 2;
     }
   }
-  std::unique_ptr<TLookupGlossary> glossary;
-  try {
-    // One query reads only what it finds; the empty one lists everything.
-    if (box && !box->empty())
-      glossary = std::make_unique<TLookupGlossary>(folder, options, *box);
-    else
-      glossary = std::make_unique<TLookupGlossary>(folder, options);
-  } catch (const std::exception& e) {
-    PutError(err, e.what());
-    return 2;
-  }
+  std::unique_ptr<TLookupGlossary> glossary = LoadGlossary(options, folder, box, err);
+  if (!glossary) return 2;
   // Runs before the glossary would be freed, at every return below.
   struct TKeep {
     std::unique_ptr<TLookupGlossary>& Glossary;

@@ -36,6 +36,88 @@ size_t EntryAt(const TTLitems& items, size_t k, size_t to, size_t pos) {
   return lo;
 }
 
+// What a search tests an entry for: the words, whether the first of them may be scanned for
+// in the text of whole lines, and which terms are tested.
+struct TTaskTest {
+  const std::vector<TFoldedWord>& Words;
+  bool ScanWord;
+  const SearchOptions& Options;
+};
+
+// Entries [from, to) of `items` tested one by one; appends the master positions of those that
+// match.
+void TestEach(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+              uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  const auto termMatches = [&](std::string_view term) {
+    return test.Options.FullTextSearch ? search_detail::HoldsAllFolded(term, test.Words)
+                                       : search_detail::FoldedBeginsWith(term, test.Words.front());
+  };
+  for (size_t i = from; i < to; ++i) {
+    const uint32_t p = masterPos[i];
+    if (p == TSearchIndex::NotInMaster) continue;
+    if ((test.Options.OrigSearch && termMatches(items.Orig(i))) ||
+        (test.Options.TranSearch && termMatches(items.Tran(i))))
+      hits.push_back(p);
+  }
+}
+
+// The same by a scan of the entries' text for the first word. No term holds TAB or LF, nor
+// does the word, so each occurrence lies in one field of one line: Orig, Tran or Extra, which
+// is not searched.
+void ScanEntries(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+                 uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  const char* text = items.TextData();
+  const size_t base = items.LineStart(from);
+  const size_t end = items.LineEnd(to - 1) + 1;
+  size_t k = from;
+  search_detail::ScanOccurrences(
+      text + base, end - base, test.Words.front(), [&](size_t rel) -> size_t {
+        const size_t pos = base + rel;
+        k = EntryAt(items, k, to, pos);
+        const size_t next = items.LineEnd(k) + 1 - base;
+        const uint32_t p = masterPos[k];
+        if (p == TSearchIndex::NotInMaster) return next;
+        const size_t tranStart = items.TranStart(k);
+        const bool isOrig = pos < tranStart;
+        const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
+        if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
+        const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
+        if (!(isOrig ? test.Options.OrigSearch : test.Options.TranSearch) ||
+            !search_detail::HoldsAllFolded(term, test.Words, 1))
+          return std::max(fieldEnd, rel + 1);
+        hits.push_back(p);
+        return next;
+      });
+}
+
+// Tests the entries [from, to) of one task; appends the master positions of those that match.
+void TestTask(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+              uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  if (test.Words.front().Size > items.LongestTerm()) return;
+  if (!test.Options.FullTextSearch || !test.ScanWord || !items.PlainTerms())
+    TestEach(items, masterPos, from, to, test, hits);
+  else
+    ScanEntries(items, masterPos, from, to, test, hits);
+}
+
+// The master positions the tasks found, ascending. Each entry was found by one task at most;
+// a bitmap over master positions sorts them.
+std::vector<uint32_t> InMasterOrder(const std::vector<std::vector<uint32_t>>& hits,
+                                    size_t masterSize) {
+  std::vector<uint32_t> found;
+  size_t count = 0;
+  for (const std::vector<uint32_t>& h : hits) count += h.size();
+  if (count == 0) return found;
+  std::vector<uint64_t> bits((masterSize + 63) / 64, 0);
+  for (const std::vector<uint32_t>& h : hits)
+    for (uint32_t p : h) bits[p >> 6] |= uint64_t{1} << (p & 63);
+  found.reserve(count);
+  for (size_t w = 0; w < bits.size(); ++w)
+    for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(b))));
+  return found;
+}
+
 }  // namespace
 
 unsigned TSearchIndex::DefaultThreads() {
@@ -155,51 +237,7 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
   if (!search_detail::FoldedQueryWords(q, options.FullTextSearch, longest, words)) return found;
   const bool scanWord = q.find_first_of("\t\n") == std::string_view::npos;
 
-  // Tests the entries of one task; appends the master positions of those that match.
-  auto run = [&](const TTask& task, std::vector<uint32_t>& hits) {
-    const TTLitems& items = lists[task.Section].Items;
-    const std::vector<uint32_t>& masterPos = Sections[task.Section].MasterPos;
-    if (words.front().Size > items.LongestTerm()) return;
-    auto termMatches = [&](std::string_view term) {
-      return options.FullTextSearch ? search_detail::HoldsAllFolded(term, words)
-                                    : search_detail::FoldedBeginsWith(term, words.front());
-    };
-    if (!options.FullTextSearch || !scanWord || !items.PlainTerms()) {
-      for (size_t i = task.From; i < task.To; ++i) {
-        const uint32_t p = masterPos[i];
-        if (p == NotInMaster) continue;
-        if ((options.OrigSearch && termMatches(items.Orig(i))) ||
-            (options.TranSearch && termMatches(items.Tran(i))))
-          hits.push_back(p);
-      }
-      return;
-    }
-    // No term holds TAB or LF, nor does the word, so each occurrence lies in one field of one
-    // line: Orig, Tran or Extra, which is not searched.
-    const char* text = items.TextData();
-    const size_t base = items.LineStart(task.From);
-    const size_t end = items.LineEnd(task.To - 1) + 1;
-    size_t k = task.From;
-    search_detail::ScanOccurrences(
-        text + base, end - base, words.front(), [&](size_t rel) -> size_t {
-          const size_t pos = base + rel;
-          k = EntryAt(items, k, task.To, pos);
-          const size_t next = items.LineEnd(k) + 1 - base;
-          const uint32_t p = masterPos[k];
-          if (p == NotInMaster) return next;
-          const size_t tranStart = items.TranStart(k);
-          const bool isOrig = pos < tranStart;
-          const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
-          if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
-          const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
-          if (!(isOrig ? options.OrigSearch : options.TranSearch) ||
-              !search_detail::HoldsAllFolded(term, words, 1))
-            return std::max(fieldEnd, rel + 1);
-          hits.push_back(p);
-          return next;
-        });
-  };
-
+  const TTaskTest test{words, scanWord, options};
   const std::vector<TTask> tasks = Tasks();
   size_t bytes = 0;
   for (const TTask& t : tasks) {
@@ -212,7 +250,8 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
   std::atomic<size_t> nextTask{0};
   auto work = [&](unsigned t) {
     for (size_t at; (at = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
-      run(tasks[at], hits[t]);
+      TestTask(lists[tasks[at].Section].Items, Sections[tasks[at].Section].MasterPos,
+               tasks[at].From, tasks[at].To, test, hits[t]);
   };
   {
     std::vector<std::jthread> helpers;
@@ -220,18 +259,7 @@ std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
     work(0);
   }  // the helpers have joined
 
-  // Each entry was found by one task at most; a bitmap over master positions sorts them.
-  size_t count = 0;
-  for (const std::vector<uint32_t>& h : hits) count += h.size();
-  if (count == 0) return found;
-  std::vector<uint64_t> bits((Master->size() + 63) / 64, 0);
-  for (const std::vector<uint32_t>& h : hits)
-    for (uint32_t p : h) bits[p >> 6] |= uint64_t{1} << (p & 63);
-  found.reserve(count);
-  for (size_t w = 0; w < bits.size(); ++w)
-    for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(b))));
-  return found;
+  return InMasterOrder(hits, Master->size());
 }
 
 std::vector<uint32_t> TSearchIndex::ExactMatches(const std::vector<uint32_t>& found,
