@@ -18,7 +18,8 @@
 namespace {
 
 bool KeepToTheEnd = false;
-const TLookupGlossary* KeptGlossary = nullptr;  // reachable until the process ends
+// Reachable until the process ends; volatile, so that the store is not dropped as unread.
+const TLookupGlossary* volatile KeptGlossary = nullptr;
 
 void PutError(TOutput& err, const std::string& line) {
   err.Put("trelvana: " + line + "\n");
