@@ -3,6 +3,7 @@
 // would be. Ordering, dropping repeats and merging depend on an entry's own terms and its
 // section alone, and the search tests nothing else, so the found entries, their order and
 // their exact marks come out as over the whole glossary.
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -46,6 +47,9 @@ unsigned UsableCores(unsigned most) {
 
 void TLookupGlossary::LoadMatching(const std::string& texts, const std::vector<bool>& enabled,
                                    std::string_view boxText) {
+  // As the whole load does: big blocks go back to the system when freed, so that a query that
+  // keeps most entries peaks no higher than loading them all.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   const TQueryFilter query(boxText, Options_);
   const TQueryLines lines(query);
   const std::vector<TSectionLoader::TSource> sources = TSectionLoader::SectionSources(Lists, texts);
