@@ -3,11 +3,26 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/lookup.h"
+#include "support/temp_folder.h"
+
+// A program folder made for a test: Texts/ holding the given files (name, bytes), and the
+// path of a settings file that does not exist.
+struct TCliFolder {
+  TTempFolder Root;
+  std::string Folder = Root.Path + "/";
+  std::string Ini = Root / "none.ini";
+  explicit TCliFolder(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::filesystem::create_directories(Root / "Texts");
+    for (const auto& [name, bytes] : texts) WriteBytes(Root / ("Texts/" + name), bytes);
+  }
+};
 
 struct TCliRun {
   int Status = -1;

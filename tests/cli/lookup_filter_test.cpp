@@ -148,16 +148,11 @@ TEST(LookupFilterTest, OneQueryPrintsWhatTheWholeGlossaryPrints) {
 }
 
 // A fixture whose every entry holds "a", so that one query finds the whole glossary.
-struct TFolder {
-  TTempFolder Root;
-  std::string Folder = Root.Path + "/";
-  std::string Ini = Root / "none.ini";
-  TFolder() {
-    std::filesystem::create_directories(Root / "Texts");
-    WriteBytes(Root / "Texts/Files.list", "L\tS1\tf1.txt\r\nL\tS2\tf2.txt\r\n");
-    WriteBytes(Root / "Texts/f1.txt", "bab\tx\r\nab\tya\r\nab\tya\tnote\r\nAB\tya\r\n");
-    WriteBytes(Root / "Texts/f2.txt", "ab\tya\r\na\ta\r\n");
-  }
+struct TFolder : TCliFolder {
+  TFolder()
+      : TCliFolder({{"Files.list", "L\tS1\tf1.txt\r\nL\tS2\tf2.txt\r\n"},
+                    {"f1.txt", "bab\tx\r\nab\tya\r\nab\tya\tnote\r\nAB\tya\r\n"},
+                    {"f2.txt", "ab\tya\r\na\ta\r\n"}}) {}
 };
 
 TEST(LookupFilterTest, QueriesThatFindEverythingOrAreHuge) {

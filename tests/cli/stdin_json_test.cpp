@@ -19,15 +19,10 @@
 
 namespace {
 
-struct TFixture {
-  TTempFolder Root;
-  std::string Folder = Root.Path + "/";
-  std::string Ini = Root / "none.ini";
-  TFixture() {
-    std::filesystem::create_directories(Root / "Texts");
-    WriteBytes(Root / "Texts/Files.list", "L\tItems\titems.txt\r\n");
-    WriteBytes(Root / "Texts/items.txt", "Sword\tMe\xE8\r\nshield\t\"quoted\" \\ \x01\r\n");
-  }
+struct TFixture : TCliFolder {
+  TFixture()
+      : TCliFolder({{"Files.list", "L\tItems\titems.txt\r\n"},
+                    {"items.txt", "Sword\tMe\xE8\r\nshield\t\"quoted\" \\ \x01\r\n"}}) {}
 };
 
 // The lines of `text`, each without its LF.
