@@ -17,8 +17,12 @@
 #include "glossary_files/section_filter.h"
 #include "glossary_files/section_loader.h"
 #include "search/query_filter.h"
+#include "search/substring_scan.h"
 
 namespace {
+
+// The reader leaves the bytes after each block readable for the query's wide scan.
+static_assert(TEntryFilter::Padding >= search_detail::ScanPadding);
 
 // The query's filter as a reader wants it.
 class TQueryLines : public TEntryFilter {
@@ -43,13 +47,34 @@ unsigned UsableCores(unsigned most) {
   return std::clamp(static_cast<unsigned>(count), 1u, most);
 }
 
+// Kept entries from which ordering them frees big blocks at once.
+constexpr size_t kManyBytes = size_t{16} << 20;
+
+// Runs step(j) for every section j without an error yet, on up to `threads` threads; what a
+// step raises becomes the section's error.
+template <class F>
+void ForEachSection(size_t n, unsigned threads, std::vector<std::exception_ptr>& errors,
+                    const F& step) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t j; (j = next.fetch_add(1)) < n;) {
+      if (errors[j]) continue;
+      try {
+        step(j);
+      } catch (...) {
+        errors[j] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (size_t t = 1; t < std::min<size_t>(threads, n); ++t) helpers.emplace_back(work);
+  work();
+}
+
 }  // namespace
 
 void TLookupGlossary::LoadMatching(const std::string& texts, const std::vector<bool>& enabled,
                                    std::string_view boxText) {
-  // As the whole load does: big blocks go back to the system when freed, so that a query that
-  // keeps most entries peaks no higher than loading them all.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   const TQueryFilter query(boxText, Options_);
   const TQueryLines lines(query);
   const std::vector<TSectionLoader::TSource> sources = TSectionLoader::SectionSources(Lists, texts);
@@ -57,24 +82,19 @@ void TLookupGlossary::LoadMatching(const std::string& texts, const std::vector<b
   std::vector<TTLitems> kept(n);
   std::vector<std::exception_ptr> errors(n);
   // Every file is read, the unticked ones too, so that a lookup fails where the window would.
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t j; (j = next.fetch_add(1)) < n;) {
-      try {
-        const bool wanted = j < enabled.size() && enabled[j] && !query.FindsNothing();
-        kept[j] = ReadMatchingEntries(sources[j].Path, sources[j].Sect, wanted ? &lines : nullptr);
-        SortItems(kept[j]);
-      } catch (...) {
-        errors[j] = std::current_exception();
-      }
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    const size_t threads = std::min<size_t>(UsableCores(8), n);
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-  }
+  ForEachSection(n, UsableCores(8), errors, [&](size_t j) {
+    const bool wanted = j < enabled.size() && enabled[j] && !query.FindsNothing();
+    kept[j] = ReadMatchingEntries(sources[j].Path, sources[j].Sect, wanted ? &lines : nullptr);
+  });
+  // A query that keeps much orders it as the whole load does, big blocks going back to the
+  // system when freed, so that it peaks no higher than loading everything.
+  size_t keptBytes = 0;
+  for (const TTLitems& items : kept) keptBytes += items.CapacityBytes();
+  const bool many = keptBytes > kManyBytes;
+  if (many) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // Then as many sections at once as the whole load orders.
+  const unsigned sorters = many ? std::clamp(UsableCores(8) / 2, 1u, 4u) : UsableCores(8);
+  ForEachSection(n, sorters, errors, [&](size_t j) { SortItems(kept[j]); });
   // Errors are told in list order, as the window's start-up meets them.
   for (size_t j = 0; j < n; ++j) {
     try {
