@@ -28,5 +28,7 @@ std::optional<int> RunCommandLine(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const TProgramFolder folder = LookupProgramFolder(LocateProgramFolder(env));
   if (options.Mode == TCliMode::Check) return RunCheck(options, folder, out, err);
+  // The process ends after the lookup: the glossary is left to the system, not freed.
+  KeepGlossaryToTheEnd();
   return RunLookup(options, folder, STDIN_FILENO, out, err);
 }

@@ -11,11 +11,16 @@
 #include <utility>
 
 #include "cli/json_result.h"
+#include "cli/line_reader.h"
 #include "cli/lookup_glossary.h"
 #include "cli/query_text.h"
 #include "cli/section_choice.h"
 
 namespace {
+
+bool KeepToTheEnd = false;
+// Reachable until the process ends; volatile, so that the store is not dropped as unread.
+const TLookupGlossary* volatile KeptGlossary = nullptr;
 
 void PutError(TOutput& err, const std::string& line) {
   err.Put("trelvana: " + line + "\n");
@@ -38,68 +43,34 @@ void PutEntries(TOutput& out, const TMaster& master, const TSearchResult& result
   }
 }
 
-// Lines of a file descriptor; what is written is flushed before each read that may wait, so
-// a program talking to us line by line gets each answer before it sends the next query.
-class TLineReader {
- public:
-  TLineReader(int fd, TOutput& out) : Fd(fd), Out(out) {}
-
-  // The next line without its LF; none at the end of input. Raises std::system_error when
-  // reading fails.
-  std::optional<std::string> Next() {
-    for (;;) {
-      if (const size_t lf = Buffer.find('\n', Start); lf != std::string::npos) {
-        std::string line = Buffer.substr(Start, lf - Start);
-        Start = lf + 1;
-        return line;
-      }
-      if (AtEnd) {
-        if (Start == Buffer.size()) return std::nullopt;
-        std::string line = Buffer.substr(Start);
-        Start = Buffer.size();
-        return line;
-      }
-      Buffer.erase(0, Start);
-      Start = 0;
-      Out.Flush();
-      char chunk[1 << 16];
-      const ssize_t got = read(Fd, chunk, sizeof chunk);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category());
-      }
-      if (got == 0) AtEnd = true;
-      Buffer.append(chunk, static_cast<size_t>(got));
-    }
-  }
-
- private:
-  int Fd;
-  TOutput& Out;
-  std::string Buffer;
-  size_t Start = 0;
-  bool AtEnd = false;
-};
-
-// One query of --stdin, without the CR before its LF.
-void AnswerLine(const TLookupGlossary& glossary, std::string line, size_t number, bool json,
-                TOutput& out, TOutput& err) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  const std::optional<std::string> box = BoxTextFromUtf8(line);
-  if (!box) {
-    const std::string message =
-        "line " + std::to_string(number) + " of standard input is not valid UTF-8";
-    if (json) {
-      out.Put(JsonError(number, message));
-    } else {
-      PutError(err, message);
-      out.Put("\n");
-    }
-    return;
-  }
-  const TSearchResult result = glossary.Search(*box);
+// One error record of --stdin: the message on standard error and an empty result line, or a
+// JSON record, so that the output keeps one line per line of input.
+void PutLineError(size_t number, const std::string& problem, bool json, TOutput& out,
+                  TOutput& err) {
+  const std::string message = "line " + std::to_string(number) + " of standard input " + problem;
   if (json) {
-    out.Put(JsonResult(line.substr(0, line.find('\0')), *box, glossary, result));
+    out.Put(JsonError(number, message));
+  } else {
+    PutError(err, message);
+    out.Put("\n");
+  }
+}
+
+// One query of --stdin, without the CR before its LF. A line that is empty once its line end
+// and what follows a NUL are gone finds nothing: a stray blank line in a list of terms is not
+// a request for the whole glossary.
+void AnswerLine(const TLookupGlossary& glossary, const TLineReader::TLine& read, size_t number,
+                bool json, TOutput& out, TOutput& err) {
+  if (read.TooLong) return PutLineError(number, "is longer than 64 MB", json, out, err);
+  std::string_view line = read.Text;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::optional<std::string> box = BoxTextFromUtf8(line);
+  if (!box) return PutLineError(number, "is not valid UTF-8", json, out, err);
+  // Searched in its normal form, which the search would make of it, without another copy.
+  MakeNormalForm(*box);
+  const TSearchResult result = box->empty() ? TSearchResult{} : glossary.Search(*box);
+  if (json) {
+    PutJsonResult(out, line.substr(0, line.find('\0')), *box, glossary, result);
   } else {
     PutEntries(out, glossary.Master(), result);
     out.Put("\n");
@@ -124,7 +95,23 @@ int Finish(TOutput& out, TOutput& err, int status) {
   return status;
 }
 
+// The glossary for the lookup, or none after telling why it cannot be loaded. One query reads
+// only what it finds; the empty one lists everything.
+std::unique_ptr<TLookupGlossary> LoadGlossary(const TCliOptions& options,
+                                              const TProgramFolder& folder,
+                                              const std::optional<std::string>& box, TOutput& err) {
+  try {
+    if (box && !box->empty()) return std::make_unique<TLookupGlossary>(folder, options, *box);
+    return std::make_unique<TLookupGlossary>(folder, options);
+  } catch (const std::exception& e) {
+    PutError(err, e.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
+
+void KeepGlossaryToTheEnd() { KeepToTheEnd = true; }
 
 int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd, TOutput& out,
               TOutput& err) {
@@ -136,13 +123,15 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
       return 2;
     }
   }
-  std::unique_ptr<TLookupGlossary> glossary;
-  try {
-    glossary = std::make_unique<TLookupGlossary>(folder, options);
-  } catch (const std::exception& e) {
-    PutError(err, e.what());
-    return 2;
-  }
+  std::unique_ptr<TLookupGlossary> glossary = LoadGlossary(options, folder, box, err);
+  if (!glossary) return 2;
+  // Runs before the glossary would be freed, at every return below.
+  struct TKeep {
+    std::unique_ptr<TLookupGlossary>& Glossary;
+    ~TKeep() {
+      if (KeepToTheEnd) KeptGlossary = Glossary.release();
+    }
+  } keep{glossary};
   if (options.Mode != TCliMode::Stdin) NoteLeftOut(*glossary, err);
 
   if (options.Mode == TCliMode::Answer) {
@@ -157,7 +146,7 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
   if (options.Mode == TCliMode::Find) {
     const TSearchResult result = glossary->Search(*box);
     if (options.Json)
-      out.Put(JsonResult(options.Text, *box, *glossary, result));
+      PutJsonResult(out, options.Text, *box, *glossary, result);
     else
       PutEntries(out, glossary->Master(), result);
     return Finish(out, err, result.Found.empty() ? 1 : 0);
@@ -167,9 +156,9 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
   size_t number = 0;
   try {
     while (!out.Failed()) {
-      const std::optional<std::string> line = reader.Next();
+      const std::optional<TLineReader::TLine> line = reader.Next();
       if (!line) break;
-      AnswerLine(*glossary, std::move(*line), ++number, options.Json, out, err);
+      AnswerLine(*glossary, *line, ++number, options.Json, out, err);
     }
   } catch (const std::system_error& e) {
     out.Flush();

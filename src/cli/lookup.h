@@ -14,3 +14,8 @@
 // `out` ends the lookup quietly.
 int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd, TOutput& out,
               TOutput& err);
+
+// From now on RunLookup leaves the glossary it loaded in memory, still reachable, when it
+// returns: for a process that ends right after, where freeing a big glossary block by block
+// would only delay the end.
+void KeepGlossaryToTheEnd();

@@ -35,6 +35,20 @@ SearchOptions StoredOptions(const std::string& iniPath) {
 }  // namespace
 
 TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions& options) {
+  const std::vector<bool> enabled = ReadList(folder, options);
+  LoadSections(TextsFolder(folder.ProgramFolder));
+  MakeMaster(enabled);
+}
+
+TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions& options,
+                                 std::string_view boxText) {
+  const std::vector<bool> enabled = ReadList(folder, options);
+  LoadMatching(TextsFolder(folder.ProgramFolder), enabled, boxText);
+  MakeMaster(enabled);
+}
+
+std::vector<bool> TLookupGlossary::ReadList(const TProgramFolder& folder,
+                                            const TCliOptions& options) {
   Options_ = StoredOptions(folder.IniPath);
   if (options.Source || options.Translation) {
     Options_.OrigSearch = options.Source;
@@ -52,30 +66,37 @@ TLookupGlossary::TLookupGlossary(const TProgramFolder& folder, const TCliOptions
   }
   if (Lists.empty()) throw ELookupError(load_messages::NoSections);
 
-  const TSectionChoice choice = ChooseSections(Lists, options, folder.IniPath, listPath);
-  const std::vector<bool>& enabled = choice.Enabled;
+  TSectionChoice choice = ChooseSections(Lists, options, folder.IniPath, listPath);
   LeftOut = choice.LeftOut;
+  return std::move(choice.Enabled);
+}
 
+void TLookupGlossary::LoadSections(const std::string& texts) {
   // As the window does: big blocks go back to the system when freed, for a lower peak.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  const std::string texts = TextsFolder(folder.ProgramFolder);
-  std::vector<TSectionLoader::TSource> sources;
-  for (const TTLlist& section : Lists)
-    sources.push_back({SectionFilePath(texts, section.FileName), section.Name});
+  const std::vector<TSectionLoader::TSource> sources = TSectionLoader::SectionSources(Lists, texts);
   {
     TSectionLoader loader(sources);
     for (size_t j = 0; j < Lists.size(); ++j) {
       try {
         Lists[j].Items = loader.Take(j);
       } catch (const std::exception& e) {
-        Fail(load_messages::ReadingSection(cp1250::ToUtf8(Lists[j].Name)), sources[j].Path, e);
+        SectionFailed(j, sources[j].Path, e);
       }
       Index.AddSection(j, Lists[j]);
     }
   }
   malloc_trim(0);
-  Master_ = BuildMaster(Lists, enabled);
+}
+
+void TLookupGlossary::MakeMaster(const std::vector<bool>& enabled) {
+  Master_ = ::BuildMaster(Lists, enabled);
   Index.SetMaster(Master_);
   for (size_t i = 0; i < Lists.size(); ++i)
     if (enabled[i]) Enabled.push_back(Lists[i].Name);
+}
+
+void TLookupGlossary::SectionFailed(size_t j, const std::string& path,
+                                    const std::exception& e) const {
+  Fail(load_messages::ReadingSection(cp1250::ToUtf8(Lists[j].Name)), path, e);
 }

@@ -2,11 +2,14 @@
 // Files.list, every section read and ordered on worker threads, the sections ticked in the
 // settings file merged into the master list, and the search options stored there, each of
 // them overridden by the command line. Reads only; nothing is written, and a missing
-// Files.list is an error instead of a question.
+// Files.list is an error instead of a question. For one query the sections may keep only the
+// entries that its search finds: the search then gives what the whole glossary gives.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ListService/ordering.h"
@@ -25,6 +28,12 @@ class TLookupGlossary {
  public:
   // Loads the glossary of `folder` (its Texts/ and its settings file); raises ELookupError.
   TLookupGlossary(const TProgramFolder& folder, const TCliOptions& options);
+  // The same for the one search of `boxText` (Windows-1250, not empty): each section file is
+  // read in chunks and keeps only the entries that search finds before it is ordered, so the
+  // time and memory follow the result. Search(boxText) gives the whole glossary's result
+  // entry for entry; every other query may miss entries. Fails as the constructor above.
+  TLookupGlossary(const TProgramFolder& folder, const TCliOptions& options,
+                  std::string_view boxText);
   TLookupGlossary(const TLookupGlossary&) = delete;
   TLookupGlossary& operator=(const TLookupGlossary&) = delete;
 
@@ -40,6 +49,18 @@ class TLookupGlossary {
   size_t LeftOutSections() const { return LeftOut; }
 
  private:
+  // The search options, Files.list and which sections join the master list.
+  std::vector<bool> ReadList(const TProgramFolder& folder, const TCliOptions& options);
+  // Every entry of every section, read and ordered on worker threads.
+  void LoadSections(const std::string& texts);
+  // Only the entries that the search of `boxText` finds (lookup_filter.cpp).
+  void LoadMatching(const std::string& texts, const std::vector<bool>& enabled,
+                    std::string_view boxText);
+  // The master list of the enabled sections and its search index.
+  void MakeMaster(const std::vector<bool>& enabled);
+  // Raises the error of section `j`'s file `path` as the window's start-up tells it.
+  [[noreturn]] void SectionFailed(size_t j, const std::string& path, const std::exception& e) const;
+
   TTLarray Lists;
   TMaster Master_;
   TSearchIndex Index;

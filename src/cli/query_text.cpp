@@ -9,5 +9,8 @@ std::optional<std::string> BoxTextFromUtf8(std::string_view utf8) {
   if (!unicode_text::IsWellFormedUtf8(utf8)) return std::nullopt;
   std::string text = cp1250::FromUtf8(utf8);
   DropTrailingLineEnds(text);
-  return cp1250::ToLower(text);
+  // In place: a line of standard input may be long.
+  const auto& lower = cp1250::LowerTable();
+  for (char& c : text) c = static_cast<char>(lower[static_cast<uint8_t>(c)]);
+  return text;
 }

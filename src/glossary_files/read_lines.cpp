@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ListService/ordering.h"
+#include "glossary_files/file_handle.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
 #include "glossary_files/open_text_file.h"
@@ -16,33 +17,9 @@
 
 namespace {
 
-[[noreturn]] void Raise(int err, const std::string& path) {
-  throw EInOutError(IoCodeFromErrno(err, path));
-}
-
-// Owns an open descriptor, so that an error thrown while reading still closes the file.
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) : Fd(fd) {}
-  ~TFileHandle() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-
-  // Closes the file now; false (errno set) when the close reports an error.
-  bool Close() {
-    const int fd = Fd;
-    Fd = -1;
-    return ::close(fd) == 0 || errno == EINTR;  // after EINTR Linux has closed it anyway
-  }
-
-  int Fd;
-};
-
-[[noreturn]] void RaiseTooLarge(const std::string& path) {
-  throw ESectionTooLarge("Soubor s překlady je příliš velký (nejvýše 4 GiB): " + path);
-}
+using glossary_detail::Raise;
+using glossary_detail::RaiseTooLarge;
+using glossary_detail::TFileHandle;
 
 // Reads a section file whole into `items` (emptied once the file is open, Sect `sect`) and
 // gives the characters that Windows-1250 could not hold (a UTF-8 or UTF-16 file). On a read

@@ -32,9 +32,13 @@ bool HoldsAllWords(std::string_view t, const std::vector<std::string_view>& word
 
 std::string NormalForm(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  MakeNormalForm(out);
   return out;
+}
+
+void MakeNormalForm(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
 }
 
 bool Matches(std::string_view term, std::string_view q, bool fullTextSearch) {

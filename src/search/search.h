@@ -19,6 +19,8 @@
 
 // Bytes a..z upper-cased, every other byte unchanged.
 std::string NormalForm(std::string_view text);
+// The same in place, for a text too long to copy.
+void MakeNormalForm(std::string& text);
 
 // Whether `term` (as stored) satisfies the normalised, non-empty query `q`.
 bool Matches(std::string_view term, std::string_view q, bool fullTextSearch);
@@ -98,13 +100,6 @@ class TSearchIndex {
   std::vector<uint32_t> ExactMatches(const std::vector<uint32_t>& found, std::string_view q) const;
   // The runs of entries, in master sections, that a search tests.
   std::vector<TTask> Tasks() const;
-  // FilterFound's steps: every task, on the threads a search of its size takes, gives its
-  // hits; a task tests its entries term by term or scans its text for the longest word.
-  struct TQuery;
-  std::vector<std::vector<uint32_t>> RunTasks(const TQuery& query) const;
-  void MatchTask(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
-  void MatchTerms(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
-  void ScanTask(const TTask& task, const TQuery& query, std::vector<uint32_t>& hits) const;
 
   TPlaces Sections;
   const TMaster* Master = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/query_words.h"
 #include "search/search.h"
 #include "search/substring_scan.h"
 #include "search/term_match.h"
@@ -35,11 +36,86 @@ size_t EntryAt(const TTLitems& items, size_t k, size_t to, size_t pos) {
   return lo;
 }
 
-// Whether every word occurs in the stored term.
-bool HoldsAll(std::string_view term, const std::vector<TFoldedWord>& words, size_t from = 0) {
-  for (size_t w = from; w < words.size(); ++w)
-    if (!search_detail::FoldedContains(term, words[w])) return false;
-  return true;
+// What a search tests an entry for: the words, whether the first of them may be scanned for
+// in the text of whole lines, and which terms are tested.
+struct TTaskTest {
+  const std::vector<TFoldedWord>& Words;
+  bool ScanWord;
+  const SearchOptions& Options;
+};
+
+// Entries [from, to) of `items` tested one by one; appends the master positions of those that
+// match.
+void TestEach(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+              uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  const auto termMatches = [&](std::string_view term) {
+    return test.Options.FullTextSearch ? search_detail::HoldsAllFolded(term, test.Words)
+                                       : search_detail::FoldedBeginsWith(term, test.Words.front());
+  };
+  for (size_t i = from; i < to; ++i) {
+    const uint32_t p = masterPos[i];
+    if (p == TSearchIndex::NotInMaster) continue;
+    if ((test.Options.OrigSearch && termMatches(items.Orig(i))) ||
+        (test.Options.TranSearch && termMatches(items.Tran(i))))
+      hits.push_back(p);
+  }
+}
+
+// The same by a scan of the entries' text for the first word. No term holds TAB or LF, nor
+// does the word, so each occurrence lies in one field of one line: Orig, Tran or Extra, which
+// is not searched.
+void ScanEntries(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+                 uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  const char* text = items.TextData();
+  const size_t base = items.LineStart(from);
+  const size_t end = items.LineEnd(to - 1) + 1;
+  size_t k = from;
+  search_detail::ScanOccurrences(
+      text + base, end - base, test.Words.front(), [&](size_t rel) -> size_t {
+        const size_t pos = base + rel;
+        k = EntryAt(items, k, to, pos);
+        const size_t next = items.LineEnd(k) + 1 - base;
+        const uint32_t p = masterPos[k];
+        if (p == TSearchIndex::NotInMaster) return next;
+        const size_t tranStart = items.TranStart(k);
+        const bool isOrig = pos < tranStart;
+        const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
+        if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
+        const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
+        if (!(isOrig ? test.Options.OrigSearch : test.Options.TranSearch) ||
+            !search_detail::HoldsAllFolded(term, test.Words, 1))
+          return std::max(fieldEnd, rel + 1);
+        hits.push_back(p);
+        return next;
+      });
+}
+
+// Tests the entries [from, to) of one task; appends the master positions of those that match.
+void TestTask(const TTLitems& items, const std::vector<uint32_t>& masterPos, uint32_t from,
+              uint32_t to, const TTaskTest& test, std::vector<uint32_t>& hits) {
+  if (test.Words.front().Size > items.LongestTerm()) return;
+  if (!test.Options.FullTextSearch || !test.ScanWord || !items.PlainTerms())
+    TestEach(items, masterPos, from, to, test, hits);
+  else
+    ScanEntries(items, masterPos, from, to, test, hits);
+}
+
+// The master positions the tasks found, ascending. Each entry was found by one task at most;
+// a bitmap over master positions sorts them.
+std::vector<uint32_t> InMasterOrder(const std::vector<std::vector<uint32_t>>& hits,
+                                    size_t masterSize) {
+  std::vector<uint32_t> found;
+  size_t count = 0;
+  for (const std::vector<uint32_t>& h : hits) count += h.size();
+  if (count == 0) return found;
+  std::vector<uint64_t> bits((masterSize + 63) / 64, 0);
+  for (const std::vector<uint32_t>& h : hits)
+    for (uint32_t p : h) bits[p >> 6] |= uint64_t{1} << (p & 63);
+  found.reserve(count);
+  for (size_t w = 0; w < bits.size(); ++w)
+    for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(b))));
+  return found;
 }
 
 }  // namespace
@@ -139,70 +215,29 @@ TSearchResult TSearchIndex::Search(std::string_view query, const SearchOptions& 
     for (size_t p = 0; p < result.Found.size(); ++p) result.Found[p] = static_cast<uint32_t>(p);
     return result;
   }
-  const std::string q = NormalForm(query);
+  // A query already in normal form (a long line of standard input, say) is not copied.
+  std::string normal;
+  std::string_view q = query;
+  if (std::any_of(query.begin(), query.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    q = normal = NormalForm(query);
   result.Found = FilterFound(q, options);
   result.Exact = ExactMatches(result.Found, q);
   return result;
 }
 
-namespace {
-
-// The words a search tests: the query whole, or in contains mode its words, each once,
-// longest first (the longest is scanned for, being the rarest, and the rest are tried on the
-// terms it leaves); false when a word is empty (it occurs nowhere).
-bool QueryWords(std::string_view q, bool fullTextSearch, std::vector<TFoldedWord>& words) {
-  if (!fullTextSearch) {
-    words.emplace_back(q);
-    return true;
-  }
-  std::vector<std::string_view> cut = search_detail::CutWords(q);
-  for (std::string_view w : cut)
-    if (w.empty()) return false;
-  std::sort(cut.begin(), cut.end(), [](std::string_view a, std::string_view b) {
-    return a.size() != b.size() ? a.size() > b.size() : a < b;
-  });
-  cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
-  for (std::string_view w : cut) words.emplace_back(w);
-  return true;
-}
-
-// The master positions in `hits` (each found once), ascending: a bitmap over them sorts them.
-std::vector<uint32_t> InMasterOrder(const std::vector<std::vector<uint32_t>>& hits,
-                                    size_t masterSize) {
-  std::vector<uint32_t> found;
-  size_t count = 0;
-  for (const std::vector<uint32_t>& h : hits) count += h.size();
-  if (count == 0) return found;
-  std::vector<uint64_t> bits((masterSize + 63) / 64, 0);
-  for (const std::vector<uint32_t>& h : hits)
-    for (uint32_t p : h) bits[p >> 6] |= uint64_t{1} << (p & 63);
-  found.reserve(count);
-  for (size_t w = 0; w < bits.size(); ++w)
-    for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-      found.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(b))));
-  return found;
-}
-
-}  // namespace
-
-struct TSearchIndex::TQuery {
-  std::vector<TFoldedWord> Words;
-  SearchOptions Options;
-  bool ScanWord = false;  // the query holds no TAB or LF
-};
-
 std::vector<uint32_t> TSearchIndex::FilterFound(std::string_view q,
                                                 const SearchOptions& options) const {
-  if (!options.OrigSearch && !options.TranSearch) return {};
-  TQuery query;
-  query.Options = options;
-  if (!QueryWords(q, options.FullTextSearch, query.Words)) return {};
-  query.ScanWord = q.find_first_of("\t\n") == std::string_view::npos;
-  return InMasterOrder(RunTasks(query), Master->size());
-}
-
-std::vector<std::vector<uint32_t>> TSearchIndex::RunTasks(const TQuery& query) const {
+  std::vector<uint32_t> found;
+  if (!options.OrigSearch && !options.TranSearch) return found;
   const TTLarray& lists = *Master->Sections();
+  size_t longest = 0;
+  for (size_t sct = 0; sct < Sections.size() && sct < lists.size(); ++sct)
+    if (Sections[sct].InMaster) longest = std::max(longest, lists[sct].Items.LongestTerm());
+  std::vector<TFoldedWord> words;
+  if (!search_detail::FoldedQueryWords(q, options.FullTextSearch, longest, words)) return found;
+  const bool scanWord = q.find_first_of("\t\n") == std::string_view::npos;
+
+  const TTaskTest test{words, scanWord, options};
   const std::vector<TTask> tasks = Tasks();
   size_t bytes = 0;
   for (const TTask& t : tasks) {
@@ -215,77 +250,22 @@ std::vector<std::vector<uint32_t>> TSearchIndex::RunTasks(const TQuery& query) c
   std::atomic<size_t> nextTask{0};
   auto work = [&](unsigned t) {
     for (size_t at; (at = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
-      MatchTask(tasks[at], query, hits[t]);
+      TestTask(lists[tasks[at].Section].Items, Sections[tasks[at].Section].MasterPos,
+               tasks[at].From, tasks[at].To, test, hits[t]);
   };
   {
     std::vector<std::jthread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
     work(0);
   }  // the helpers have joined
-  return hits;
-}
 
-void TSearchIndex::MatchTask(const TTask& task, const TQuery& query,
-                             std::vector<uint32_t>& hits) const {
-  const TTLitems& items = (*Master->Sections())[task.Section].Items;
-  if (query.Words.front().Size > items.LongestTerm()) return;
-  if (query.Options.FullTextSearch && query.ScanWord && items.PlainTerms())
-    ScanTask(task, query, hits);
-  else
-    MatchTerms(task, query, hits);
-}
-
-void TSearchIndex::MatchTerms(const TTask& task, const TQuery& query,
-                              std::vector<uint32_t>& hits) const {
-  const TTLitems& items = (*Master->Sections())[task.Section].Items;
-  const std::vector<uint32_t>& masterPos = Sections[task.Section].MasterPos;
-  const SearchOptions& options = query.Options;
-  auto termMatches = [&](std::string_view term) {
-    return options.FullTextSearch ? HoldsAll(term, query.Words)
-                                  : search_detail::FoldedBeginsWith(term, query.Words.front());
-  };
-  for (size_t i = task.From; i < task.To; ++i) {
-    const uint32_t p = masterPos[i];
-    if (p == NotInMaster) continue;
-    if ((options.OrigSearch && termMatches(items.Orig(i))) ||
-        (options.TranSearch && termMatches(items.Tran(i))))
-      hits.push_back(p);
-  }
-}
-
-void TSearchIndex::ScanTask(const TTask& task, const TQuery& query,
-                            std::vector<uint32_t>& hits) const {
-  const TTLitems& items = (*Master->Sections())[task.Section].Items;
-  const std::vector<uint32_t>& masterPos = Sections[task.Section].MasterPos;
-  const SearchOptions& options = query.Options;
-  // No term holds TAB or LF, nor does the word, so each occurrence lies in one field of one
-  // line: Orig, Tran or Extra, which is not searched.
-  const char* text = items.TextData();
-  const size_t base = items.LineStart(task.From);
-  const size_t end = items.LineEnd(task.To - 1) + 1;
-  size_t k = task.From;
-  search_detail::ScanOccurrences(
-      text + base, end - base, query.Words.front(), [&](size_t rel) -> size_t {
-        const size_t pos = base + rel;
-        k = EntryAt(items, k, task.To, pos);
-        const size_t next = items.LineEnd(k) + 1 - base;
-        const uint32_t p = masterPos[k];
-        if (p == NotInMaster) return next;
-        const size_t tranStart = items.TranStart(k);
-        const bool isOrig = pos < tranStart;
-        const std::string_view term = isOrig ? items.Orig(k) : items.Tran(k);
-        if (!isOrig && pos >= tranStart + term.size()) return next;  // in Extra
-        const size_t fieldEnd = (isOrig ? tranStart : tranStart + term.size() + 1) - base;
-        if (!(isOrig ? options.OrigSearch : options.TranSearch) || !HoldsAll(term, query.Words, 1))
-          return std::max(fieldEnd, rel + 1);
-        hits.push_back(p);
-        return next;
-      });
+  return InMasterOrder(hits, Master->size());
 }
 
 std::vector<uint32_t> TSearchIndex::ExactMatches(const std::vector<uint32_t>& found,
                                                  std::string_view q) const {
   std::vector<uint32_t> exact;
+  if (found.empty()) return exact;
   const TFoldedWord word(q);
   for (size_t f = 0; f < found.size(); ++f)
     if (search_detail::FoldedEquals(Master->Orig(found[f]), word))

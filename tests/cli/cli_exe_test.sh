@@ -44,6 +44,25 @@ grep -q "'Zbraně'" "$work/err" || fail "the unknown section is not named"
 got=$( (head -c 1048576 /dev/zero | tr '\0' x; printf '\nsword\0\0x\n') | run --stdin)
 [ "$got" = $'\n*\tSword\tMeč\tPředměty' ] || fail "1 MB and NUL lines gave '${got:0:200}'"
 
+# A long line of standard input is held at most twice over, plain or as JSON: one word, many
+# short words. The figure is peak memory, not time; a sanitizer's quarantine keeps what is
+# freed, so a sanitized build is not measured.
+if [ -x /usr/bin/time ] && ! ldd "$exe" 2>/dev/null | grep -q libasan; then
+  peak() { /usr/bin/time -f %M env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" 2>&1 >/dev/null | tail -n1; }
+  base=$(peak --stdin </dev/null)
+  size=$((48 * 1024 * 1024))
+  for kind in word words; do
+    if [ $kind = word ]; then head -c $size /dev/zero | tr '\0' x >"$work/long"
+    else head -c $size /dev/zero | sed 's/\x0\x0/a /g' | tr '\0' a >"$work/long"; fi
+    echo >>"$work/long"
+    for json in "" --json; do
+      used=$(peak --stdin $json <"$work/long")
+      [ $((used - base)) -le $((size * 9 / 4 / 1024)) ] ||
+        fail "a line of $size bytes ($kind $json) took $((used - base)) KiB more than none"
+    done
+  done
+fi
+
 # A reader that goes away early: a quiet end, no signal, no text.
 run --find "" 2>"$work/err" | head -n1 >/dev/null
 status=${PIPESTATUS[0]}

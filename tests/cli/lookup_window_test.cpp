@@ -21,6 +21,7 @@
 #include "MainU/tmf.h"
 #include "cli/cli_options.h"
 #include "cli/lookup.h"
+#include "cli_run.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 
@@ -63,33 +64,6 @@ struct TFixture {
     WriteBytes(Root / relative, Cp1250Of(utf8));
   }
 };
-
-struct TCliRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-// The lookup of `args` over `folder` with settings file `ini`, in this process; `input` is
-// standard input.
-TCliRun RunCli(const std::vector<std::string>& args, const std::string& folder,
-               const std::string& ini, const std::string& input = {}) {
-  std::vector<const char*> argv{"trelvana"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  const TCliOptions options = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-  TProgramFolder where;
-  where.ProgramFolder = folder;
-  where.IniPath = ini;
-  FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  TOutput out, err;
-  TCliRun run;
-  run.Status = RunLookup(options, where, fileno(in), out, err);
-  std::fclose(in);
-  run.Out = out.Text();
-  run.Err = err.Text();
-  return run;
-}
 
 // What the window shows and copies for a clipboard text.
 struct TWindowResult {
@@ -245,10 +219,11 @@ TEST(LookupMatchesTheWindow, StdinQueries) {
   EXPECT_EQ(cli.Status, 0);
   // Line 2 holds a Windows-1250 "Č", which is no UTF-8.
   EXPECT_EQ(cli.Err, "trelvana: line 2 of standard input is not valid UTF-8\n");
-  // Each block is what --find prints for the query (checked against the window above).
+  // Each block is what --find prints for the query (checked against the window above); the
+  // bad line and the blank one print an empty result.
   std::string expected;
   for (const char* query :
-       std::vector<const char*>{"sword", nullptr, "čas", "", "heal", "shield"}) {
+       std::vector<const char*>{"sword", nullptr, "čas", nullptr, "heal", "shield"}) {
     if (query) expected += RunCli({"--find", query}, fx.Folder, ini).Out;
     expected += "\n";
   }
