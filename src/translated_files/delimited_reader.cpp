@@ -116,7 +116,7 @@ char FindSeparator(std::string_view text) {
 }
 
 QString Decode(std::string_view bytes, bool utf8) {
-  if (utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (utf8) return Utf8Text(bytes);
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
   for (const char c : bytes)

@@ -106,7 +106,7 @@ std::optional<QString> Decode(std::string_view bytes, TCharset charset) {
       break;
   }
   if (FirstBadUtf8(bytes) != std::string_view::npos) return std::nullopt;
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return Utf8Text(bytes);
 }
 
 }  // namespace translated::po

@@ -23,6 +23,9 @@ inline void CheckCancel(const std::atomic<bool>* cancel) {
 // The 1-based line that holds byte `offset` of `text`.
 int LineOfOffset(std::string_view text, size_t offset);
 
+// Well-formed UTF-8 as text, a U+FEFF at its start kept (QString::fromUtf8 drops it as a mark).
+QString Utf8Text(std::string_view utf8);
+
 // Whether the two names are equal ignoring the case of a to z.
 bool SameName(std::string_view a, std::string_view b);
 

@@ -25,8 +25,8 @@ class TXliffReader {
  private:
   void CheckEncoding(QStringView encoding, bool utf16) const;
   void Root();
-  void Unit12(bool translate);
-  void Unit20(bool translate);
+  void Unit12(bool translate, int line);
+  void Unit20(bool translate, int line);
   void Segment20(bool translate, const QString& unitId, bool hasId, int line, int number);
   [[noreturn]] void XmlError() const;
 
@@ -34,6 +34,7 @@ class TXliffReader {
   const std::atomic<bool>* Cancel;
   TTranslatedFile& File;
   QXmlStreamReader* Reader = nullptr;
+  bool RootSeen = false;
   int Units = 0;
 };
 
@@ -41,6 +42,9 @@ void TXliffReader::Read(QXmlStreamReader& reader, bool utf16) {
   Reader = &reader;
   std::vector<bool> translate;  // of each open element around the units
   while (!reader.atEnd()) {
+    // Where the last token ended, the next one starts: the first line of a start tag that
+    // spans several.
+    const int startLine = static_cast<int>(reader.lineNumber());
     switch (reader.readNext()) {
       case QXmlStreamReader::StartDocument:
         CheckEncoding(reader.documentEncoding(), utf16);
@@ -50,13 +54,13 @@ void TXliffReader::Read(QXmlStreamReader& reader, bool utf16) {
         Fail(Path, static_cast<int>(reader.lineNumber()),
              QStringLiteral("XLIFF s DOCTYPE nebo entitami se nečte"));
       case QXmlStreamReader::StartElement: {
-        if (File.Strings.empty() && translate.empty()) Root();
+        if (!RootSeen) Root();
         const bool t = Translate(reader, translate.empty() || translate.back());
         const QStringView name = reader.name();
         if (File.Format == TTranslatedFormat::Xliff12 && name == u"trans-unit") {
-          Unit12(t);
+          Unit12(t, startLine);
         } else if (File.Format == TTranslatedFormat::Xliff20 && name == u"unit") {
-          Unit20(t);
+          Unit20(t, startLine);
         } else {
           translate.push_back(t);
         }
@@ -84,6 +88,7 @@ void TXliffReader::CheckEncoding(QStringView encoding, bool utf16) const {
 
 // The root element decides the version.
 void TXliffReader::Root() {
+  RootSeen = true;
   const int line = static_cast<int>(Reader->lineNumber());
   if (Reader->name() != u"xliff")
     Fail(Path, line,
@@ -100,10 +105,10 @@ void TXliffReader::Root() {
   }
 }
 
-void TXliffReader::Unit12(bool translate) {
+void TXliffReader::Unit12(bool translate, int line) {
   if ((++Units & 0x3FF) == 0) CheckCancel(Cancel);
   TTranslatedString s;
-  s.Line = static_cast<int>(Reader->lineNumber());
+  s.Line = line;
   s.HasId = Reader->attributes().hasAttribute(QLatin1String("id"));
   s.Id = Reader->attributes().value(QLatin1String("id")).toString();
   QString state;
@@ -122,9 +127,8 @@ void TXliffReader::Unit12(bool translate) {
   File.Strings.push_back(std::move(s));
 }
 
-void TXliffReader::Unit20(bool translate) {
+void TXliffReader::Unit20(bool translate, int line) {
   if ((++Units & 0x3FF) == 0) CheckCancel(Cancel);
-  const int line = static_cast<int>(Reader->lineNumber());
   const bool hasId = Reader->attributes().hasAttribute(QLatin1String("id"));
   const QString id = Reader->attributes().value(QLatin1String("id")).toString();
   int segments = 0;

@@ -1,7 +1,8 @@
 // The translated-file readers over a file of the input's bytes: the first byte chooses the
 // format (PO, XLIFF, delimited text), the rest is the file. A read ends in strings or in an
 // error naming the file, never in a crash or a hang; every place lies inside the file. A PO
-// file that reads is written out again as plain PO and must read back as the same strings.
+// file or delimited text that reads is written out again plainly (PO with every odd byte
+// escaped, CSV with every field quoted) and must read back as the same strings.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "translated_files/translated_file.h"
@@ -94,6 +96,26 @@ std::string AsPo(const TTranslatedFile& file) {
   return po;
 }
 
+std::string CsvField(const QString& text) {
+  std::string field = "\"";
+  for (const char c : text.toStdString())
+    field += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return field + "\"";
+}
+
+// Delimited text written out again with a header row and every field quoted; a string with
+// nothing in it would be a row of empty fields, which is no string, and is left out.
+std::string AsCsv(TTranslatedFile& file) {
+  const bool ids = !file.Strings.empty() && file.Strings[0].HasId;
+  std::string csv = ids ? "id,source,target\n" : "source,target\n";
+  std::erase_if(file.Strings, [](const TTranslatedString& s) {
+    return s.Id.isEmpty() && s.Source.isEmpty() && s.Target.isEmpty();
+  });
+  for (const TTranslatedString& s : file.Strings)
+    csv += (ids ? CsvField(s.Id) + "," : "") + CsvField(s.Source) + "," + CsvField(s.Target) + "\n";
+  return csv;
+}
+
 bool SameStrings(const TTranslatedFile& a, const TTranslatedFile& b) {
   if (a.Strings.size() != b.Strings.size()) return false;
   for (size_t i = 0; i < a.Strings.size(); ++i) {
@@ -113,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = kNames[data[0] % 3];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   bool failed = false;
-  const TTranslatedFile file = Read(name, bytes, failed);
-  if (failed || name != "/f.po") return 0;
-  const std::string again = AsPo(file);
+  TTranslatedFile file = Read(name, bytes, failed);
+  if (failed || name == "/f.xlf") return 0;
+  const std::string again = name == "/f.po" ? AsPo(file) : AsCsv(file);
   const TTranslatedFile read = Read(name, again, failed);
   if (failed || !SameStrings(file, read)) {
     FuzzPrint("written", again);

@@ -78,6 +78,14 @@ TEST(DelimitedReader, SeparatorHeaderAndColumns) {
        {{1, nullptr, -1, "a", "b", S::Translated},
         {2, nullptr, -1, "c", "d\re", S::Translated},
         {4, nullptr, -1, "f", "g", S::Translated}}},
+      {"a U+FEFF that starts a field is text, not a mark",
+       "a,\xEF\xBB\xBF"
+       "b\n",
+       "",
+       {{1, nullptr, -1, "a",
+         "\xEF\xBB\xBF"
+         "b",
+         S::Translated}}},
       {"text after a closing quote is kept",
        "\"a\"b,\"\"\"c\"\"\"\n",
        "",

@@ -49,6 +49,15 @@ TEST(XliffReader, ReadsUtf16WithItsMarkAndAVersionFromTheNamespace) {
                 {{3, "u/1", -1, "Sword", "Meč", S::Translated}});
 }
 
+TEST(XliffReader, APlaceIsTheFirstLineOfTheUnitsStartTag) {
+  TTempFolder folder;
+  const std::string xml =
+      "<xliff version=\"1.2\"><file><body>\n"
+      "<trans-unit\n id=\"a\"\n resname=\"A\"><source>Sword</source><target>Meč</target>\n"
+      "</trans-unit></body></file></xliff>";
+  ExpectStrings(ReadBytes(folder, "lines.xlf", xml), {{2, "a", -1, "Sword", "Meč", S::Translated}});
+}
+
 TEST(XliffReader, RefusesWhatItMustNotReadWithTheLine) {
   struct TCase {
     const char* Name;
