@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # trelvana --check as a whole process on one core, beside the glossary's load alone (--stdin
-# with no queries) and an anchor (rg -c -i -F, else grep -c -i -F, over the same file), with peak
-# memory against its target: the load's peak + 40 MB + 3x the file's size. The check itself,
-# after the load, is bench_check's figure.
+# with no queries) and an anchor (grep -c -i -F -f with every 400th distinct source term of the
+# glossary, about a thousand, over the same file), with peak memory against its target: the
+# load's peak + 40 MB + 3x the file's size. The check itself, after the load, is bench_check's
+# figure.
 #   bench/check_vs_grep.sh BUILD_DIR [ENTRIES] [SECTIONS] [STRINGS] [RUNS] [--short]
 #   (defaults: 1000000 20 100000 3; --short: 2000 entries, 500 strings, one run, only checks
 #   that it works)
@@ -21,22 +22,24 @@ size=$(stat -c %s "$work/strings.po")
 one() { taskset -c "$core" /usr/bin/time -f "%e %M" -o "$1" env -u DISPLAY -u WAYLAND_DISPLAY "${@:2}"; }
 echo "cores (nproc): $(nproc); load: $(uptime | sed 's/.*load average: //'); one core: $core"
 echo "$entries entries in $sections sections; $strings strings, $((size / 1024 / 1024)) MiB"
-anchor=(grep -c -i -F)
-command -v rg >/dev/null && anchor=(rg -c -i -F)
+cat "$work"/Texts/*.txt | tr -d '\r' | LC_ALL=C cut -f1 | LC_ALL=C sort -u |
+  iconv -f CP1250 -t UTF-8 -c | awk 'NF && NR % 400 == 1' >"$work/terms"
+anchor=(grep -c -i -F -f "$work/terms")
+echo "anchor: grep -c -i -F with $(wc -l <"$work/terms") of the glossary's source terms"
 : >"$work/figures"
 for run in $(seq "$runs"); do
   one "$work/t1" "$build/trelvana" --stdin </dev/null >/dev/null
   status=0
   one "$work/t2" "$build/trelvana" --check "$work/strings.po" --json >"$work/out" || status=$?
   [ "$status" -le 1 ] || { echo "check failed with status $status"; exit 1; }
-  one "$work/t3" "${anchor[@]}" "sword" "$work/strings.po" >/dev/null || true
+  one "$work/t3" "${anchor[@]}" "$work/strings.po" >/dev/null || true
   read -r load_s load_kb <"$work/t1"
   read -r check_s check_kb < <(tail -n1 "$work/t2")
   read -r anchor_s _ < <(tail -n1 "$work/t3")
   limit_kb=$((load_kb + 40 * 1024 + 3 * size / 1024))
   echo "run $run: load alone $load_s s (peak $((load_kb / 1024)) MiB); --check $check_s s" \
     "(peak $((check_kb / 1024)) MiB, limit $((limit_kb / 1024)) MiB:" \
-    "$([ "$check_kb" -le "$limit_kb" ] && echo within || echo OVER)); ${anchor[0]} $anchor_s s"
+    "$([ "$check_kb" -le "$limit_kb" ] && echo within || echo OVER)); grep $anchor_s s"
   echo "$load_s $check_s $anchor_s" >>"$work/figures"
 done
 tail -n1 "$work/out"

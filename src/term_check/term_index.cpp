@@ -90,21 +90,23 @@ TTermIndex::TTermIndex(const TCheckEntryView& entries) : Entries(entries) {
   PrefixBits.assign(PowerOfTwoAtLeast(n / 8 + 1), 0);  // 8 bits an entry
   PrefixMask = PrefixBits.size() * 64 - 1;
   Next.assign(n, kNone);
-  std::vector<uint32_t> tails;
-  for (size_t i = 0; i < n; ++i) {
+  // From the last entry back, each one put before its group's first: the lists end up in
+  // glossary order without a list of their tails.
+  for (size_t i = n; i-- > 0;) {
     if (!HasText(entries.Tran(i))) continue;
     const std::u16string key = term_text::MatchTextCp1250(entries.Orig(i));
     if (key.empty()) continue;
     const uint32_t entry = static_cast<uint32_t>(i);
+    const size_t groups = Heads.size();
     const uint32_t group = FindOrAddGroup(entry, key);
-    if (group == tails.size()) {
-      tails.push_back(entry);
+    if (Heads.size() > groups) {
       AddPrefixes(key);
     } else {
-      Next[tails[group]] = entry;
-      tails[group] = entry;
+      Next[entry] = Heads[group];
+      Heads[group] = entry;
     }
   }
+  Heads.shrink_to_fit();
 }
 
 namespace {

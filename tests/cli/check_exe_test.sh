@@ -101,6 +101,7 @@ cat >"$f/quest.xliff" <<'XLF'
 </xliff>
 XLF
 printf '\xEF\xBB\xBFid;source;target\r\nk1;"Sword; Shield";"Meč; štít"\r\nk2;"The ""Black Knight""";"Ten ""rytíř"""\r\nk3;"Health\r\nPotions";"Lektvary\r\nzdraví"\r\nk4;Sword;\r\nk5;Sword;mec\r\nk6;Black\\nKnight;Černý\\nrytíř\r\nk7;Raise the Shield;Zvedni meč\r\n' >"$f/strings.csv"
+printf 'key;Text;Translation\nk1;Sword;Nic\n' >"$f/cols.csv"
 printf 'msgid "Look with one eye"\nmsgstr "Pohlédni okem"\n' >"$f/eye.po"
 printf 'msgid "Swing"\nmsgstr "Máchni"\n' >"$f/fine.po"
 : >"$f/empty.po"
@@ -155,6 +156,12 @@ check 1 "quest.xliff:4 u1/2" "Fire bolt" "nálezů 1" "přeskočeno 1" -- --chec
 # Delimited text: a mark, ";", quotes, a line break, an empty target, escapes as blanks.
 check 1 "strings.csv:3 k2" "strings.csv:8 k5" "nepřeloženo 1" "nálezů 3" \
   "Štít (Zbraně) | Pavéza (Staré)" "!k1" "!k3" "!k6" -- --check strings.csv
+# --columns names the columns a header row does not; without it columns 1 and 2 are read.
+check 1 "cols.csv:2" "nálezů 1" -- --check cols.csv --columns Text,Translation
+check 1 "cols.csv:2" "nálezů 1" -- --check cols.csv --columns 2,3
+check 0 "nálezů 0" -- --check cols.csv
+check 2 "cols.csv" -- --check cols.csv --columns Nic,Translation
+
 # Several files: a summary each and one in total; a file that fails still lets the rest run,
 # and 2 wins over 1.
 check 1 "Celkem (souborů: 2)" "nálezů 6" -- --check cs.po strings.csv
