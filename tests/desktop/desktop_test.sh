@@ -863,7 +863,7 @@ case_screenshots() {
 }
 
 # F7 opens the file chooser; a PO file typed into it opens its check window, which closes with
-# the main window; a screenshot of it.
+# the main window; a screenshot of it, which the guide shows.
 case_check_window() {
   printf '%s\n' 'msgid "Take the sword"' 'msgstr "Vezmi štít"' '' 'msgid "Ride the horse"' \
     'msgstr "Jeď na koni"' >"$work/game.po"
@@ -878,8 +878,10 @@ case_check_window() {
     { fail "the chosen file got no check window"; return; }
   mkdir -p "$SHOTS"
   sleep 0.5
-  "$X_HELPER" shot "Kontrola termínů – game.po" "$SHOTS/check.png" ||
-    fail "no screenshot of the check window"
+  "$X_HELPER" shot "Kontrola termínů – game.po" "$work/check.png" ||
+    { fail "no screenshot of the check window"; return; }
+  put_shot "$work/check.png" "$SHOTS" check.png
+  [ -z "${GUIDE_SHOTS:-}" ] || put_shot "$work/check.png" "$GUIDE_SHOTS" kontrola.png
   echo "screenshot: $SHOTS/check.png"
   close_app || return
   ! "$X_HELPER" find "Kontrola termínů – game.po" >/dev/null || fail "the check window stayed"
