@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "MainU/found_model.h"
 #include "MainU/result_grid.h"
@@ -152,12 +153,16 @@ void TMF::Find(bool copy) {
   } else {
     Model->ShowFound(std::move(result.Found));
     MakeCurrent(0);
-    // Each exact match in turn, each one's translation copied when the option is on; the
-    // last one (AnswerPosition) ends current and on the clipboard.
-    for (const uint32_t exact : result.Exact) {
-      MakeCurrent(static_cast<int>(exact));
-      if (copy && ClipConn2->isChecked()) CopyTranslation();
+    if (copy && ClipConn2->isChecked()) {
+      // Each exact match in turn, each one's translation copied: the answer's copy is last.
+      for (const uint32_t exact : result.Exact) {
+        MakeCurrent(static_cast<int>(exact));
+        CopyTranslation();
+      }
     }
+    // The answer ends current, whether or not anything was copied.
+    if (const std::optional<uint32_t> answer = AnswerPosition(result))
+      MakeCurrent(static_cast<int>(*answer));
   }
   SetSearchBold(true);
 }
