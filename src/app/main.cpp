@@ -11,6 +11,7 @@
 #include "MainU/tmf.h"
 #include "app/desktop_life.h"
 #include "app/program_folder.h"
+#include "app/standard_streams.h"
 #include "cli/command_line.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
@@ -26,6 +27,7 @@
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
   const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
 

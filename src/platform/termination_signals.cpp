@@ -42,8 +42,10 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TTerminationSignals::~TTerminationSignals() {
+  // The close has begun: a late signal must not end the process with a signal's status, so the
+  // signals stay ignored until exit rather than getting their default action back.
   struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
   for (const int s : kSignals) sigaction(s, &action, nullptr);
   WriteFd = -1;

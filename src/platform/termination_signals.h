@@ -13,7 +13,7 @@ class TTerminationSignals final : public QObject {
  public:
   // Installs the handlers; only one object may exist at a time.
   explicit TTerminationSignals(QObject* parent = nullptr);
-  // Gives the three signals back their default action.
+  // Leaves the three signals ignored: once this object is gone the program is ending.
   ~TTerminationSignals() override;
 
  signals:

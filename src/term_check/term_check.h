@@ -90,5 +90,6 @@ TCheckResult CheckTranslatedFile(const TTermGlossary& glossary, const QString& p
 
 // The machine-readable forms, exactly as `trelvana --check --json` / `--tsv` print them for
 // these results (one file each, then the total summary).
-QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results, const TCheckSummary& total);
+QByteArray FindingsAsJsonLines(const std::vector<TCheckResult>& results,
+                               const TCheckSummary& total);
 QByteArray FindingsAsTsv(const std::vector<TCheckResult>& results);

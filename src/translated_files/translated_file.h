@@ -20,7 +20,7 @@ enum class TStringState {
 };
 
 struct TTranslatedString {
-  int Line = 0;        // 1-based: the msgstr / msgstr[N] line, the unit's start tag, the record's start
+  int Line = 0;  // 1-based: the msgstr / msgstr[N] line, the unit's start tag, the record's start
   bool HasId = false;  // the format gave an id (msgctxt, unit id, id column)
   QString Id;          // msgctxt, XLIFF id (2.0: "unit/segment"), id column
   int Plural = -1;     // N of msgstr[N]; -1 where the string has no plural index

@@ -24,6 +24,7 @@ class DesktopLifeTest : public QObject {
  private slots:
   void aStormIsOneRequest();
   void eachSignalIsARequest();
+  void aSignalAfterTheEndIsIgnored();
   void secondStartOverTheSameFolder();
   void anotherFolderRunsBesideIt();
   void staleSocketDoesNotBlock();
@@ -49,6 +50,18 @@ void DesktopLifeTest::eachSignalIsARequest() {
     QTRY_COMPARE(requests.count(), 1);
     QCOMPARE(requests.takeFirst().at(0).toInt(), s);
   }
+}
+
+void DesktopLifeTest::aSignalAfterTheEndIsIgnored() {
+  // The program is ending (its window already saved): a repeated SIGTERM from a session manager
+  // must not turn the exit status into a signal's. With the default action back this kills the
+  // test.
+  { TTerminationSignals termination; }
+  ::raise(SIGTERM);
+  ::raise(SIGHUP);
+  struct sigaction now = {};
+  QCOMPARE(sigaction(SIGINT, nullptr, &now), 0);
+  QVERIFY(now.sa_handler == SIG_IGN);
 }
 
 void DesktopLifeTest::secondStartOverTheSameFolder() {
