@@ -46,7 +46,14 @@ int main(int argc, char** argv) {
   const TProgramFolder folder = LocateProgramFolder(env);
   // One window per program folder: a later start brings it forward and ends.
   TSingleInstance instance(folder.ProgramFolder);
-  if (!instance.Claim()) return 0;
+  switch (instance.Claim()) {
+    case TInstanceClaim::Ours:
+      break;
+    case TInstanceClaim::Raised:
+      return 0;
+    case TInstanceClaim::NotAnswering:
+      return ReportNotAnswering(instance.HolderPid());
+  }
 
   const std::unique_ptr<TClipboardText> clipboard = MakeClipboardService(platform);
   TClipboardViewerChain chain(*clipboard);

@@ -648,6 +648,29 @@ signal_app() {
   [ "$rc" -eq "$2" ] || fail "SIG$1 ended the program with $rc, expected $2 (124: not within 5 s)"
 }
 
+# A second start while the first one is stopped: no window of its own, one line on standard
+# error and a box naming the first one's process id, then status 1.
+case_second_start_stopped() {
+  start_at_100 || return
+  local first=$app_pid id
+  id=$(main_window | cut -d' ' -f1)
+  kill -STOP "$first"
+  launch_in "$prog" "$work/second.log"
+  local second=$! box rc
+  # shellcheck disable=SC2016 # expanded by eval at each try
+  retry 400 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 2 ]' ||
+    fail "no box beside the stopped window"
+  box=$(top_window)
+  grep -qx "trelvana: Trelvana už nad touto složkou běží (proces $first), ale neodpovídá." \
+    "$work/second.log" || fail "no line naming process $first: $(cat "$work/second.log")"
+  [ "$box" != "$id" ] && xdotool windowfocus --sync "$box" key Return
+  wait_pid "$second" 5000
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "the second start ended with $rc, expected 1 (124: not within 5 s)"
+  kill -CONT "$first"
+  close_app
+}
+
 # A termination signal closes the window as its close button would: an option changed on the
 # still open settings panel and the last query are written.
 signal_saves() {
