@@ -358,6 +358,32 @@ case_reload_appended() {
   close_with_query "zzyzx"
 }
 
+# A section file replaced by a FIFO, or by a link to itself, while the window runs: its error
+# box stays until it is answered, as every box does.
+case_reload_not_a_file() {
+  start_at_100 || return
+  local kind
+  for kind in fifo renamed-fifo loop; do
+    case $kind in
+      fifo) rm "$prog/Texts/items.txt" && mkfifo "$prog/Texts/items.txt" ;;
+      renamed-fifo) mkfifo "$work/fifo" && mv "$work/fifo" "$prog/Texts/items.txt" ;;
+      loop) rm "$prog/Texts/items.txt" && ln -s items.txt "$prog/Texts/items.txt" ;;
+    esac
+    # shellcheck disable=SC2016 # expanded by eval at each try
+    retry 250 eval '[ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ]' ||
+      { fail "$kind: no error box"; return; }
+    sleep 2
+    [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || { fail "$kind: the box closed by itself"; return; }
+    xdotool windowfocus --sync "$(top_window)" key Return
+    # shellcheck disable=SC2016 # expanded by eval at each try
+    retry 250 eval '[ "$("$X_HELPER" find Trelvana | wc -l)" -eq 1 ]' || fail "$kind: Enter left the box"
+    rm "$prog/Texts/items.txt"
+    cp "$SAMPLE_TEXTS/items.txt" "$prog/Texts/items.txt"
+    sleep 1
+  done
+  close_app
+}
+
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {
