@@ -28,8 +28,10 @@ step_start "ThreadSanitizer build of the threaded core, its unit tests" --tree b
 
 step "Release build" bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON ||
   status=1
+# -O1, as the sanitizers' own guides advise: the same checks, at half the compile time of -O3.
 step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" bash scripts/build.sh \
-  build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF || status=1
+  build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
 asan_tests() {

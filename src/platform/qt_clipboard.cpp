@@ -24,6 +24,18 @@ bool IsSecret(const QMimeData& data) {
   return value == "secret";
 }
 
+QtMessageHandler PreviousHandler = nullptr;
+
+// Qt warns when X11 refuses the selection to our write. That happens only to a late write,
+// older than another program's copy, and is no fault (see PutText): it is kept out of the
+// program's output, where it would pass for one. Everything else goes on as before.
+void DropRefusedOwnerWarning(QtMsgType type, const QMessageLogContext& context,
+                             const QString& text) {
+  if (type == QtWarningMsg && text.contains(QLatin1String("Cannot set X11 selection owner")))
+    return;
+  if (PreviousHandler) PreviousHandler(type, context, text);
+}
+
 }  // namespace
 
 TQtClipboard::TQtClipboard(QObject* parent)
@@ -56,7 +68,9 @@ void TQtClipboard::PutText(const std::string& text) {
   // X11 refuses the selection only to a write older than another program's later copy (Qt
   // stamps it with the last event it saw); that copy then stands and its own change follows,
   // so the refusal is no error of ours. Qt has no other failure to report here.
+  PreviousHandler = qInstallMessageHandler(DropRefusedOwnerWarning);
   Board->setMimeData(data, QClipboard::Clipboard);
+  qInstallMessageHandler(PreviousHandler);
 }
 
 void TQtClipboard::OnQtChanged(QClipboard::Mode mode) {

@@ -421,6 +421,10 @@ case_quick_copies() {
     copy "Horse"
     wait_clipboard "Kůň" 1
   done
+  # X11 refuses a late answer (older than the copy after it): that is no fault, and the
+  # program says nothing about it.
+  ! grep -q 'Cannot set X11 selection owner' "$work/app.log" ||
+    fail "the program reported a refused late write as a warning"
   close_with_query "horse"
 }
 
