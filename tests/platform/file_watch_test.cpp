@@ -46,7 +46,10 @@ class FileWatchTest : public QObject {
   void eachChangeIsReported();
 };
 
-void FileWatchTest::eachChangeIsReported() {
+namespace {
+
+// Each way a watched file changes, from a plain file in the watched folder unless told.
+std::vector<TCase> Cases() {
   const auto plain = [](const fs::path& root) {
     fs::create_directories(root / "texts");
     Write(root / "texts/a.txt", "a\tb\r\n");
@@ -87,7 +90,13 @@ void FileWatchTest::eachChangeIsReported() {
        },
        "texts/sub/a.txt"},
   };
-  for (const TCase& c : cases) {
+  return cases;
+}
+
+}  // namespace
+
+void FileWatchTest::eachChangeIsReported() {
+  for (const TCase& c : Cases()) {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     c.Before(root);
