@@ -23,7 +23,7 @@ steps_init
 step_start "Fuzz targets" bash scripts/fuzz.sh 20
 step_start "Clang build of the Qt-free core, its unit tests, clang-tidy" --tree build-clang \
   bash scripts/clang_checks.sh
-step_start "ThreadSanitizer build of the threaded core, its unit tests" --tree build-tsan \
+step_start "ThreadSanitizer build of the threaded core, its unit tests" \
   bash scripts/tsan_checks.sh
 
 step "Release build" bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON ||
