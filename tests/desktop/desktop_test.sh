@@ -957,9 +957,10 @@ case_clipboard_soak() {
     short_pause
   done
   local before after mem_end
-  before=$(cpu_ticks)
   copy "Horse"
   wait_clipboard "Kůň" 5 || return
+  # From the answer on: the idle 5 s alone, not the last search (slower under the sanitizers).
+  before=$(cpu_ticks)
   sleep 5
   after=$(cpu_ticks)
   settle || return
