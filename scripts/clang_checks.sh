@@ -16,7 +16,8 @@ ctest --test-dir "$dir" -j"$jobs" -L unit --output-on-failure --timeout 600 >"$d
 tail -n 3 "$dir/ctest.log"
 
 mapfile -t sources < <(git ls-files -- src/platform_core src/ListService src/glossary_files \
-  src/search src/settings_file src/app/program_folder.cpp src/app/info_options.cpp |
+  src/search src/settings_file src/app/program_folder.cpp src/app/info_options.cpp \
+  src/app/standard_streams.cpp |
   grep '\.cpp$')
 tidy_log="$dir/clang_tidy.log"
 if printf '%s\n' "${sources[@]}" |
