@@ -20,7 +20,10 @@ TDesktopLife::TDesktopLife(TMF& window, TSingleInstance& instance)
             std::fflush(stderr);
             std::_Exit(code);
           },
-          [](int code) { QCoreApplication::exit(code); }) {
+          [](int code) {
+            TTerminationSignals::SetEndStatus(code);
+            QCoreApplication::exit(code);
+          }) {
   QObject::connect(&instance, &TSingleInstance::ActivationRequested, &window,
                    [&window] { BringForward(window); });
   QObject::connect(&Signals, &TTerminationSignals::Requested, &SessionEnd,

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,7 +57,7 @@ class DesktopLifeTest : public QObject {
  private slots:
   void aStormIsOneRequest();
   void eachSignalIsARequest();
-  void aSignalAfterTheEndIsIgnored();
+  void aSignalAfterTheEndEndsWithTheCloseStatus();
   void secondStartOverTheSameFolder();
   void anotherFolderRunsBesideIt();
   void staleSocketDoesNotBlock();
@@ -87,16 +88,23 @@ void DesktopLifeTest::eachSignalIsARequest() {
   }
 }
 
-void DesktopLifeTest::aSignalAfterTheEndIsIgnored() {
+void DesktopLifeTest::aSignalAfterTheEndEndsWithTheCloseStatus() {
   // The program is ending (its window already saved): a repeated SIGTERM from a session manager
-  // must not turn the exit status into a signal's. With the default action back this kills the
-  // test.
-  { TTerminationSignals termination; }
-  ::raise(SIGTERM);
-  ::raise(SIGHUP);
-  struct sigaction now = {};
-  QCOMPARE(sigaction(SIGINT, nullptr, &now), 0);
-  QVERIFY(now.sa_handler == SIG_IGN);
+  // must neither turn the exit status into a signal's nor wait for a teardown that hangs.
+  const struct { int Signal, Status; } cases[] = {{SIGTERM, 1}, {SIGHUP, 0}, {SIGINT, 0}};
+  for (const auto& c : cases) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      { TTerminationSignals termination; }
+      if (c.Status != 0) TTerminationSignals::SetEndStatus(c.Status);
+      ::raise(c.Signal);
+      ::_exit(99);  // the signal was lost
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status), "ended by the signal");
+    QCOMPARE(WEXITSTATUS(status), c.Status);
+  }
 }
 
 void DesktopLifeTest::secondStartOverTheSameFolder() {
