@@ -8,14 +8,15 @@ dir=build-clang
 jobs=$(nproc)
 
 mkdir -p "$dir"
+# -O1: this build is for Clang's diagnostics and its own run of the tests, not for speed.
 CC=clang-14 CXX=clang++-14 bash scripts/build.sh "$dir" -DTRELVANA_GUI=OFF -DTRELVANA_BENCH=OFF \
-  >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; echo "FAIL: the Clang build"; exit 1; }
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; echo "FAIL: the Clang build"; exit 1; }
 ctest --test-dir "$dir" -j"$jobs" -L unit --output-on-failure --timeout 600 >"$dir/ctest.log" 2>&1 ||
   { cat "$dir/ctest.log"; echo "FAIL: the Clang build's unit tests"; exit 1; }
 tail -n 3 "$dir/ctest.log"
 
 mapfile -t sources < <(git ls-files -- src/platform_core src/ListService src/glossary_files \
-  src/search src/settings_file src/program_folder |
+  src/search src/settings_file src/program_folder src/app/standard_streams.cpp |
   grep '\.cpp$')
 tidy_log="$dir/clang_tidy.log"
 if printf '%s\n' "${sources[@]}" |

@@ -2,77 +2,74 @@
 # Installs what is missing, builds, and runs every test: the Release build's CTest suite, the
 # Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop tests
 # again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Qt-free core built with Clang and checked by clang-tidy, shellcheck on the scripts, the length
-# of the functions, and the format check. Independent steps run side by side.
+# Qt-free core built with Clang and checked by clang-tidy, its threaded parts under
+# ThreadSanitizer, shellcheck on the scripts, the length of the functions, and the format check.
+# Independent steps run side by side. It ends with a summary: each step's time and result, and
+# each failed test with the log that holds its output (every step's output is kept in
+# build/test-logs/).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=scripts/test_steps.sh
+source scripts/test_steps.sh
 jobs=$(nproc)
 status=0
 start=$SECONDS
 
 bash scripts/deps.sh test || exit 1
+mkdir -p build
+steps_init
 
-# The fuzz targets build and run beside the other steps; their report comes at the end.
-fuzz_out=$(mktemp)
-bash scripts/fuzz.sh 20 >"$fuzz_out" 2>&1 &
-fuzz_pid=$!
+# The fuzz targets, the Clang build of the Qt-free core with its unit tests and clang-tidy, and
+# the ThreadSanitizer build of its threaded parts run beside the other steps.
+step_start "Fuzz targets" bash scripts/fuzz.sh 20
+step_start "Clang build of the Qt-free core, its unit tests, clang-tidy" --tree build-clang \
+  bash scripts/clang_checks.sh
+step_start "ThreadSanitizer build of the threaded core, its unit tests" \
+  bash scripts/tsan_checks.sh
 
-# The Clang build of the Qt-free core, its unit tests and clang-tidy, beside the others.
-clang_out=$(mktemp)
-bash scripts/clang_checks.sh >"$clang_out" 2>&1 &
-clang_pid=$!
-
-echo "== Release build"
-bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON || status=1
-echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-bash scripts/build.sh build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF || status=1
+step "Release build" bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON ||
+  status=1
+# -O1, as the sanitizers' own guides advise: the same checks, at half the compile time of -O3.
+step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" bash scripts/build.sh \
+  build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
-asan_out=$(mktemp)
-(
+asan_tests() {
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
   ctest --test-dir build-asan -j"$jobs" -L 'unit|widget|desktop' --output-on-failure \
     --timeout 600
-) >"$asan_out" 2>&1 &
-asan_pid=$!
+}
+step_start "Unit, widget and desktop tests under the sanitizers" --tree build-asan asan_tests
 
 # The package is made from the Release build and checked beside the tests.
-package_out=$(mktemp)
-(
+package_checks() {
+  local deb
   deb=$(bash scripts/package.sh | tail -n1) &&
     SHOTS=build/screenshots bash tests/package/package_test.sh "$deb"
-) >"$package_out" 2>&1 &
-package_pid=$!
+}
+step_start "Debian package: validators, lintian and a run of the unpacked package" package_checks
 
-echo "== Release tests"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600 || status=1
+step "Release tests" --tree build \
+  ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600 || status=1
 
-wait $package_pid || status=1
-echo "== Debian package: validators, lintian and a run of the unpacked package"
-cat "$package_out"
-wait $asan_pid || status=1
-echo "== Unit, widget and desktop tests under the sanitizers"
-cat "$asan_out"
-wait $fuzz_pid || status=1
-echo "== Fuzz targets"
-cat "$fuzz_out"
-wait $clang_pid || status=1
-echo "== Clang build of the Qt-free core, its unit tests, clang-tidy"
-cat "$clang_out"
-rm -f "$asan_out" "$fuzz_out" "$package_out" "$clang_out"
+step_wait "Debian package: validators, lintian and a run of the unpacked package" || status=1
+step_wait "Unit, widget and desktop tests under the sanitizers" || status=1
+step_wait "Fuzz targets" || status=1
+step_wait "Clang build of the Qt-free core, its unit tests, clang-tidy" || status=1
+step_wait "ThreadSanitizer build of the threaded core, its unit tests" || status=1
 
-echo "== Shell scripts (shellcheck)"
-shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh tests/cli/*.sh tests/app/*.sh \
-  bench/*.sh &&
-  echo "The scripts pass shellcheck." || status=1
+shell_checks() {
+  shellcheck -x scripts/*.sh tests/desktop/*.sh tests/package/*.sh tests/cli/*.sh \
+    tests/program_folder/*.sh bench/*.sh &&
+    echo "The scripts pass shellcheck."
+}
+step "Shell scripts (shellcheck)" shell_checks || status=1
+step "Functions of at most 60 lines" python3 scripts/long_functions.py || status=1
+step "Format check" bash scripts/format.sh --check || status=1
 
-echo "== Functions of at most 60 lines"
-python3 scripts/long_functions.py || status=1
-
-echo "== Format check"
-bash scripts/format.sh --check || status=1
-
+steps_summary || status=1
 echo "The test command took $((SECONDS - start)) s."
 if [ $status -eq 0 ]; then echo "All checks passed."; else echo "Some checks FAILED."; fi
 exit $status

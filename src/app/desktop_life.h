@@ -9,6 +9,10 @@
 class TMF;
 class TSingleInstance;
 
+// A later start whose running one does not answer: one line on standard error and a box, both
+// naming the running one's process id. Returns the exit code, 1.
+int ReportNotAnswering(long pid);
+
 class TDesktopLife {
  public:
   // `window` and `instance` must outlive this object.

@@ -12,6 +12,7 @@
 #include "MainU/pictures.h"
 #include "MainU/tmf.h"
 #include "app/desktop_life.h"
+#include "app/standard_streams.h"
 #include "cli/command_line.h"
 #include "platform/app_services.h"
 #include "platform/clipboard.h"
@@ -28,6 +29,7 @@
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
   const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
 
@@ -46,7 +48,14 @@ int main(int argc, char** argv) {
   const TProgramFolder folder = LocateProgramFolder(env);
   // One window per program folder: a later start brings it forward and ends.
   TSingleInstance instance(folder.ProgramFolder);
-  if (!instance.Claim()) return 0;
+  switch (instance.Claim()) {
+    case TInstanceClaim::Ours:
+      break;
+    case TInstanceClaim::Raised:
+      return 0;
+    case TInstanceClaim::NotAnswering:
+      return ReportNotAnswering(instance.HolderPid());
+  }
 
   const std::unique_ptr<TClipboardText> clipboard = MakeClipboardService(platform);
   TClipboardViewerChain chain(*clipboard);

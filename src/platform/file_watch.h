@@ -5,16 +5,22 @@
 // inode, size, times, whether it exists) differs from what was last seen; the latter catches a
 // file replaced by rename, deleted, or created in a folder that appeared again. Watches that the
 // system dropped (a replaced file, a deleted folder) are set again as soon as their path exists.
+//
+// The watch is inotify's, read on the thread that made the object. A folder's report names the
+// entry that changed, so one change costs a look at that entry only, however many files are
+// watched; only a folder that appears or goes, or a lost report, makes a pass over all of them.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QObject>
-#include <QString>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+class QSocketNotifier;
 class QTimer;
 
 class TFileWatch final : public QObject {
@@ -47,15 +53,32 @@ class TFileWatch final : public QObject {
   struct TFile {
     TSeen Seen;
     QTimer* Quiet = nullptr;
+    int Wd = -1;  // its own watch; -1 while it has none
   };
 
   static TSeen Look(const std::string& path);
+  void AddFile(const std::string& path);
+  void DropFile(std::map<std::string, TFile>::iterator it);
+  void WatchFile(const std::string& path, TFile& file);
+  void UnwatchFile(const std::string& path, TFile& file);
+  void WatchFolders();
+  void UnwatchFolder(int wd);
   // Compares every file with what was seen and sets again the watches that were dropped.
   void Rescan();
-  void Touch(const std::string& path);
+  // The same for one file.
+  void Check(const std::string& path, TFile& file);
+  void ReadEvents();
+  void OnFileEvent(int wd, uint32_t mask);
+  void OnFolderEvent(int wd, uint32_t mask, std::string_view name);
 
   int QuietMs;
-  QFileSystemWatcher Watcher;
+  int Fd = -1;
+  QSocketNotifier* Notifier = nullptr;
   std::map<std::string, TFile> Files;
   std::vector<std::string> Folders;
+  // A watch's files (links to one file share a watch) and folders.
+  std::unordered_map<int, std::vector<std::string>> FileWds, FolderWds;
+  std::unordered_map<std::string, int> FolderWd;
+  // "folder/name" as a folder's report gives it, for each file.
+  std::unordered_map<std::string, std::string> ByEntry;
 };

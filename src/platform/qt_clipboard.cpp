@@ -3,6 +3,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include <string_view>
 
 #include "platform/qt_cp1250.h"
@@ -24,6 +29,37 @@ bool IsSecret(const QMimeData& data) {
   return value == "secret";
 }
 
+// The CLIPBOARD selection's owner window on X11; 0 on other platforms or without an owner.
+uint32_t ClipboardOwner() {
+  // The offscreen platform offers the X11 interface too, without a connection.
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return 0;
+  static const xcb_atom_t clipboard = [c] {
+    constexpr char kName[] = "CLIPBOARD";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr),
+        &std::free);
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }();
+  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr), &std::free);
+  return owner ? owner->owner : 0;
+}
+
+QtMessageHandler PreviousHandler = nullptr;
+
+// Qt warns when X11 refuses the selection to our write. That happens only to a late write,
+// older than another program's copy, and is no fault (see PutText): it is kept out of the
+// program's output, where it would pass for one. Everything else goes on as before.
+void DropRefusedOwnerWarning(QtMsgType type, const QMessageLogContext& context,
+                             const QString& text) {
+  if (type == QtWarningMsg && text.contains(QLatin1String("Cannot set X11 selection owner")))
+    return;
+  if (PreviousHandler) PreviousHandler(type, context, text);
+}
+
 }  // namespace
 
 TQtClipboard::TQtClipboard(QObject* parent)
@@ -42,11 +78,23 @@ std::optional<std::string> TQtClipboard::TextOf(const QMimeData* data) {
 }
 
 std::optional<std::string> TQtClipboard::ReadText() {
+  // The owner first: a copy between the two makes the answer stand back, never a wrong one.
+  const uint32_t owner = ClipboardOwner();
   // Reading another program's clipboard is a round trip to it: one mimeData per read.
-  return TextOf(Board->mimeData(QClipboard::Clipboard));
+  std::optional<std::string> text = TextOf(Board->mimeData(QClipboard::Clipboard));
+  // A write in this same turn of the event loop answers this text.
+  if (!AnsweredOwner)
+    QMetaObject::invokeMethod(
+        this, [this] { AnsweredOwner.reset(); }, Qt::QueuedConnection);
+  AnsweredOwner = owner;
+  return text;
 }
 
 void TQtClipboard::PutText(const std::string& text) {
+  // X11 takes a write stamped later than another program's newer copy (Qt stamps it with the
+  // last event it saw), and that copy would be lost unanswered: an answer to a text whose
+  // owner has changed since it was read is not written. The newer copy's notice follows.
+  if (AnsweredOwner && *AnsweredOwner != 0 && ClipboardOwner() != *AnsweredOwner) return;
   auto* data = new QMimeData;
   // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.
   const std::string_view offered = std::string_view(text).substr(0, text.find('\0'));
@@ -56,7 +104,9 @@ void TQtClipboard::PutText(const std::string& text) {
   // X11 refuses the selection only to a write older than another program's later copy (Qt
   // stamps it with the last event it saw); that copy then stands and its own change follows,
   // so the refusal is no error of ours. Qt has no other failure to report here.
+  PreviousHandler = qInstallMessageHandler(DropRefusedOwnerWarning);
   Board->setMimeData(data, QClipboard::Clipboard);
+  qInstallMessageHandler(PreviousHandler);
 }
 
 void TQtClipboard::OnQtChanged(QClipboard::Mode mode) {

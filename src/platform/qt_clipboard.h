@@ -8,6 +8,9 @@
 
 #include <QClipboard>
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/clipboard.h"
 
 class QMimeData;
@@ -27,7 +30,9 @@ class TQtClipboard final : public TClipboardText {
   // The clipboard's text in Windows-1250 up to its first NUL; none for contents without text
   // or marked secret.
   std::optional<std::string> ReadText() override;
-  // Never raises: Qt reports no failure of the write (see the comment in the source).
+  // Never raises: Qt reports no failure of the write (see the comment in the source). On X11
+  // a write in the same turn of the event loop as a read answers that read's text, and is not
+  // made when another program has copied since.
   void PutText(const std::string& text) override;
 
   // The Windows-1250 text of `data`, or nothing when it holds no text of its own (a bare file
@@ -40,4 +45,7 @@ class TQtClipboard final : public TClipboardText {
   QClipboard* Board;
   // True while our own setMimeData runs: Qt reports that change inside the call.
   bool Writing = false;
+  // The CLIPBOARD's owner when the text being answered was read, for a write in that same turn
+  // of the event loop (X11 only).
+  std::optional<uint32_t> AnsweredOwner;
 };

@@ -23,6 +23,11 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
+// The exit status for a signal that comes once the object is gone.
+volatile sig_atomic_t EndStatus = 0;
+
+void OnLateSignal(int) { ::_exit(EndStatus); }
+
 }  // namespace
 
 TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
@@ -42,14 +47,19 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TTerminationSignals::~TTerminationSignals() {
+  // The close has begun: a late signal must not end the process with a signal's status (a
+  // session manager that repeats SIGTERM would take it for a crash), nor be lost on a teardown
+  // that hangs. It ends the process at once with the status the close decided.
   struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = OnLateSignal;
   sigemptyset(&action.sa_mask);
   for (const int s : kSignals) sigaction(s, &action, nullptr);
   WriteFd = -1;
   if (Pipe[0] >= 0) ::close(Pipe[0]);
   if (Pipe[1] >= 0) ::close(Pipe[1]);
 }
+
+void TTerminationSignals::SetEndStatus(int status) { EndStatus = status; }
 
 void TTerminationSignals::Drain() {
   unsigned char bytes[256];

@@ -13,8 +13,12 @@ class TTerminationSignals final : public QObject {
  public:
   // Installs the handlers; only one object may exist at a time.
   explicit TTerminationSignals(QObject* parent = nullptr);
-  // Gives the three signals back their default action.
+  // From here on the three signals end the process at once with the status given to
+  // SetEndStatus (0 unless told): once this object is gone the program is ending.
   ~TTerminationSignals() override;
+
+  // The status a signal after the destructor ends the process with.
+  static void SetEndStatus(int status);
 
  signals:
   // One or more of the signals arrived since the last request; `signal` is the first of them.

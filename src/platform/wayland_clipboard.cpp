@@ -269,10 +269,12 @@ std::optional<std::string> TWaylandClipboard::ReadText() {
 void TWaylandClipboard::PutText(const std::string& text) {
   if (Ended || !Binding) return;
   // Data-control selections carry no time: an answer to a text that another program has
-  // copied over since would replace that newer copy. Events already come decide it; the
-  // newer copy then stands and its own notice follows, as on X11.
+  // copied over since would replace that newer copy. What the compositor has taken before this
+  // write decides it: a round trip brings every selection it has sent, also those not yet on
+  // our socket (a busy compositor sends late). The newer copy then stands and its own notice
+  // follows, as on X11.
   if (AnsweringSelection) {
-    Dispatch();
+    if (wl_display_roundtrip(Display) < 0) Dispatch();
     if (Ended || ForeignSelections != *AnsweringSelection) return;
   }
   // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.

@@ -359,6 +359,32 @@ case_reload_appended() {
   close_with_query "zzyzx"
 }
 
+# A section file replaced by a FIFO, or by a link to itself, while the window runs: its error
+# box stays until it is answered, as every box does.
+case_reload_not_a_file() {
+  start_at_100 || return
+  local kind
+  for kind in fifo renamed-fifo loop; do
+    case $kind in
+      fifo) rm "$prog/Texts/items.txt" && mkfifo "$prog/Texts/items.txt" ;;
+      renamed-fifo) mkfifo "$work/fifo" && mv "$work/fifo" "$prog/Texts/items.txt" ;;
+      loop) rm "$prog/Texts/items.txt" && ln -s items.txt "$prog/Texts/items.txt" ;;
+    esac
+    # shellcheck disable=SC2016 # expanded by eval at each try
+    retry 250 eval '[ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ]' ||
+      { fail "$kind: no error box"; return; }
+    sleep 2
+    [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || { fail "$kind: the box closed by itself"; return; }
+    xdotool windowfocus --sync "$(top_window)" key Return
+    # shellcheck disable=SC2016 # expanded by eval at each try
+    retry 250 eval '[ "$("$X_HELPER" find Trelvana | wc -l)" -eq 1 ]' || fail "$kind: Enter left the box"
+    rm "$prog/Texts/items.txt"
+    cp "$SAMPLE_TEXTS/items.txt" "$prog/Texts/items.txt"
+    sleep 1
+  done
+  close_app
+}
+
 # Without an exact match nothing is copied. The PRIMARY selection, a program leaving with its
 # copy and a picture are no clipboard text: they leave the box as the user typed it.
 case_no_exact_match() {
@@ -396,6 +422,10 @@ case_quick_copies() {
     copy "Horse"
     wait_clipboard "Kůň" 1
   done
+  # X11 refuses a late answer (older than the copy after it): that is no fault, and the
+  # program says nothing about it.
+  ! grep -q 'Cannot set X11 selection owner' "$work/app.log" ||
+    fail "the program reported a refused late write as a warning"
   close_with_query "horse"
 }
 
@@ -647,6 +677,29 @@ signal_app() {
   local rc=$?
   app_pid=""
   [ "$rc" -eq "$2" ] || fail "SIG$1 ended the program with $rc, expected $2 (124: not within 5 s)"
+}
+
+# A second start while the first one is stopped: no window of its own, one line on standard
+# error and a box naming the first one's process id, then status 1.
+case_second_start_stopped() {
+  start_at_100 || return
+  local first=$app_pid id
+  id=$(main_window | cut -d' ' -f1)
+  kill -STOP "$first"
+  launch_in "$prog" "$work/second.log"
+  local second=$! box rc
+  # shellcheck disable=SC2016 # expanded by eval at each try
+  retry 400 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 2 ]' ||
+    fail "no box beside the stopped window"
+  box=$(top_window)
+  grep -qx "trelvana: Trelvana už nad touto složkou běží (proces $first), ale neodpovídá." \
+    "$work/second.log" || fail "no line naming process $first: $(cat "$work/second.log")"
+  [ "$box" != "$id" ] && xdotool windowfocus --sync "$box" key Return
+  wait_pid "$second" 5000
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "the second start ended with $rc, expected 1 (124: not within 5 s)"
+  kill -CONT "$first"
+  close_app
 }
 
 # A termination signal closes the window as its close button would: an option changed on the
@@ -966,9 +1019,10 @@ case_clipboard_soak() {
     short_pause
   done
   local before after mem_end
-  before=$(cpu_ticks)
   copy "Horse"
   wait_clipboard "Kůň" 5 || return
+  # From the answer on: the idle 5 s alone, not the last search (slower under the sanitizers).
+  before=$(cpu_ticks)
   sleep 5
   after=$(cpu_ticks)
   settle || return

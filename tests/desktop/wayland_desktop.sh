@@ -149,7 +149,13 @@ close_app() {
 }
 
 # wl-copy stays in the background to serve its copy: it must not hold the test's output open.
-copy_stdin() { as_user wl-copy "$@" >>"$work/copy.log" 2>&1; }
+# Without --type it asks xdg-mime, which calls a text holding a NUL byte
+# application/octet-stream: every copy of text says that it is text.
+copy_stdin() {
+  local type=(--type 'text/plain;charset=utf-8')
+  case " $* " in *" --type "* | *" --clear "*) type=() ;; esac
+  as_user wl-copy "${type[@]}" "$@" >>"$work/copy.log" 2>&1
+}
 copy() { printf '%s' "$1" | copy_stdin; }
 copy_png() { printf '\x89PNG\r\n\x1a\n' | copy_stdin --type image/png; }
 copy_primary() { printf '%s' "$1" | copy_stdin --primary; }

@@ -1,24 +1,41 @@
-// The file watch over a file replaced by rename: the replacing file is watched itself, so an
-// edit in place is seen later, also when the old file lives on under another link (then the
-// system keeps the old watch, and the folder's watch does not report edits inside files).
+// The file watch: each way a watched file can change is reported once it is quiet, and the
+// watch still follows the file after it was replaced, deleted or its folder made again.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/file_watch.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-void WriteFile(const std::string& path, const char* text, std::ios::openmode mode) {
-  std::ofstream out(path, std::ios::binary | mode);
-  out << text;
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
+
+void Replace(const fs::path& path, const std::string& text) {
+  const fs::path temp = path.string() + ".new";
+  std::ofstream(temp, std::ios::binary) << text;
+  fs::rename(temp, path);
+}
+
+struct TCase {
+  const char* Name;
+  // Makes the folder's start; `root` holds the watched folder `texts` and anything else.
+  std::function<void(const fs::path& root)> Before;
+  // Changes the watched file; run twice, to show the watch still holds after the first.
+  std::function<void(const fs::path& root, int round)> Change;
+  std::string File = "texts/a.txt";
+};
 
 }  // namespace
 
@@ -26,40 +43,79 @@ class FileWatchTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void editAfterAReplaceIsSeen_data();
-  void editAfterAReplaceIsSeen();
+  void eachChangeIsReported();
 };
 
-void FileWatchTest::editAfterAReplaceIsSeen_data() {
-  QTest::addColumn<bool>("otherLink");
-  QTest::newRow("the old file gone") << false;
-  QTest::newRow("the old file kept by another link") << true;
+namespace {
+
+// Each way a watched file changes, from a plain file in the watched folder unless told.
+std::vector<TCase> Cases() {
+  const auto plain = [](const fs::path& root) {
+    fs::create_directories(root / "texts");
+    Write(root / "texts/a.txt", "a\tb\r\n");
+  };
+  const std::vector<TCase> cases = {
+      {"appended in place", plain,
+       [](const fs::path& root, int) { Write(root / "texts/a.txt", "c\td\r\n"); }},
+      {"replaced by rename", plain,
+       [](const fs::path& root, int round) {
+         Replace(root / "texts/a.txt", std::string(size_t(round + 1), 'x'));
+       }},
+      {"deleted, then made again", plain,
+       [](const fs::path& root, int round) {
+         if (round == 0)
+           fs::remove(root / "texts/a.txt");
+         else
+           Write(root / "texts/a.txt", "e\tf\r\n");
+       }},
+      {"the folder deleted and made again", plain,
+       [](const fs::path& root, int round) {
+         fs::remove_all(root / "texts");
+         fs::create_directories(root / "texts");
+         Write(root / "texts/a.txt", std::string(size_t(round + 2), 'y'));
+       }},
+      {"a link's target elsewhere edited",
+       [](const fs::path& root) {
+         fs::create_directories(root / "texts");
+         fs::create_directories(root / "elsewhere");
+         Write(root / "elsewhere/t.txt", "a\tb\r\n");
+         fs::create_symlink(root / "elsewhere/t.txt", root / "texts/a.txt");
+       },
+       [](const fs::path& root, int) { Write(root / "elsewhere/t.txt", "g\th\r\n"); }},
+      {"a file in a folder that appears later",
+       [](const fs::path& root) { fs::create_directories(root / "texts"); },
+       [](const fs::path& root, int round) {
+         fs::create_directories(root / "texts/sub");
+         Write(root / "texts/sub/a.txt", round == 0 ? "i\tj\r\n" : "k\tl\r\n");
+       },
+       "texts/sub/a.txt"},
+  };
+  return cases;
 }
 
-void FileWatchTest::editAfterAReplaceIsSeen() {
-  QFETCH(bool, otherLink);
-  QTemporaryDir dir;
-  QVERIFY(dir.isValid());
-  const std::string folder = dir.path().toStdString();
-  const std::string file = folder + "/items.txt";
-  WriteFile(file, "Sword\tMeč\n", std::ios::trunc);
-  if (otherLink) QVERIFY(::link(file.c_str(), (folder + "/items.bak").c_str()) == 0);
+}  // namespace
 
-  TFileWatch watch(50);
-  QSignalSpy settled(&watch, &TFileWatch::Settled);
-  watch.SetPaths({file}, {folder});
-
-  // As editors save: a new file beside it, renamed over it.
-  WriteFile(folder + "/items.tmp", "Axe\tSekera\n", std::ios::trunc);
-  QVERIFY(std::rename((folder + "/items.tmp").c_str(), file.c_str()) == 0);
-  QTRY_COMPARE(settled.count(), 1);
-  QCOMPARE(settled[0][0].value<std::string>(), file);
-
-  // Then edited in place, in a new write that changes no name in the folder.
-  QTest::qWait(100);
-  WriteFile(file, "Shield\tŠtít\n", std::ios::app);
-  QTRY_COMPARE(settled.count(), 2);
-  QCOMPARE(settled[1][0].value<std::string>(), file);
+void FileWatchTest::eachChangeIsReported() {
+  for (const TCase& c : Cases()) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    c.Before(root);
+    const std::string file = (root / c.File).string();
+    TFileWatch watch(30);
+    QSignalSpy settled(&watch, &TFileWatch::Settled);
+    watch.SetPaths(
+        {file}, {root.string(), (root / "texts").string(), fs::path(file).parent_path().string()});
+    QTest::qWait(60);
+    QVERIFY2(settled.isEmpty(), c.Name);
+    for (int round = 0; round < 2; ++round) {
+      c.Change(root, round);
+      QTRY_VERIFY2(!settled.isEmpty(), c.Name);
+      QCOMPARE(settled.takeFirst().at(0).value<std::string>(), file);
+      QTest::qWait(60);  // one report per change once it is quiet
+      QVERIFY2(settled.isEmpty(), c.Name);
+      QVERIFY2(watch.Unsettled().empty(), c.Name);
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(FileWatchTest)
