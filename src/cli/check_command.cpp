@@ -6,6 +6,7 @@
 
 #include "cli/check_text.h"
 #include "cli/lookup_glossary.h"
+#include "cli/section_choice.h"
 #include "platform_core/cp1250.h"
 #include "term_check/ignore_list.h"
 #include "term_check/master_entries.h"
@@ -83,6 +84,7 @@ class TCheckRun {
     }
     for (const std::string& name : Loaded->EnabledSections())
       Total.Sections << QString::fromStdString(cp1250::ToUtf8(name));
+    NoteLeftOut(Loaded->LeftOutSections(), Loaded->EnabledSections().size(), Err);
     return true;
   }
 

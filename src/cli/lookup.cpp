@@ -77,14 +77,6 @@ void AnswerLine(const TLookupGlossary& glossary, const TLineReader::TLine& read,
   }
 }
 
-// A person at a terminal learns why a term may be missing; scripts see nothing new.
-void NoteLeftOut(const TLookupGlossary& glossary, TOutput& err) {
-  const size_t leftOut = glossary.LeftOutSections();
-  if (leftOut == 0 || !err.Terminal()) return;
-  err.Put(LeftOutNote(leftOut, glossary.EnabledSections().size() + leftOut));
-  err.Flush();
-}
-
 // The status after the output: a write error is told, a closed pipe ends quietly.
 int Finish(TOutput& out, TOutput& err, int status) {
   out.Flush();
@@ -132,7 +124,8 @@ int RunLookup(const TCliOptions& options, const TProgramFolder& folder, int inFd
       if (KeepToTheEnd) KeptGlossary = Glossary.release();
     }
   } keep{glossary};
-  if (options.Mode != TCliMode::Stdin) NoteLeftOut(*glossary, err);
+  if (options.Mode != TCliMode::Stdin)
+    NoteLeftOut(glossary->LeftOutSections(), glossary->EnabledSections().size(), err);
 
   if (options.Mode == TCliMode::Answer) {
     // The clipboard link puts back the last exact match's translation.

@@ -63,3 +63,9 @@ std::string LeftOutNote(size_t leftOut, size_t total) {
          " sections are not searched, as the window's settings untick them; --all-sections "
          "searches every section, --section NAME the ones named\n";
 }
+
+void NoteLeftOut(size_t leftOut, size_t enabled, TOutput& err) {
+  if (leftOut == 0 || !err.Terminal()) return;
+  err.Put(LeftOutNote(leftOut, enabled + leftOut));
+  err.Flush();
+}

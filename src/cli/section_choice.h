@@ -8,6 +8,7 @@
 
 #include "ListService/ttl_types.h"
 #include "cli/cli_options.h"
+#include "cli/output.h"
 
 struct TSectionChoice {
   std::vector<bool> Enabled;  // one per section of the list
@@ -23,3 +24,7 @@ TSectionChoice ChooseSections(const TTLarray& lists, const TCliOptions& options,
 // The one line (with its line end) for standard error when the settings leave out `leftOut` of
 // `total` sections, naming the option that includes them.
 std::string LeftOutNote(size_t leftOut, size_t total);
+
+// Puts LeftOutNote on `err` when the settings left sections out and `err` is a terminal: a
+// person learns why a term may be missing; scripts see nothing new.
+void NoteLeftOut(size_t leftOut, size_t enabled, TOutput& err);

@@ -117,7 +117,8 @@ check 2 "" --find a --section Zbraně
 grep -qF "'Předměty' (Předměty a výbava), 'Kouzla' (Kouzla a dovednosti)" "$work/err" ||
   fail "the valid sections are not listed: $(cat "$work/err")"
 if command -v script >/dev/null; then
-  for args in "--find fireball" "--answer sword"; do
+  printf 'msgid "Fireball"\nmsgstr "Ohnivá koule"\n' >"$work/spells.po"
+  for args in "--find fireball" "--answer sword" "--check $work/spells.po"; do
     got=$(script -qec "env -u DISPLAY -u WAYLAND_DISPLAY TRELVANA_HOME=$home $exe $args \
       >/dev/null" /dev/null </dev/null | tr -d '\r')
     [ "$got" = "trelvana: 1 of 2 sections are not searched, as the window's settings untick them;\
