@@ -1,8 +1,9 @@
 // bench_check: the term check of a generated translated file (100,000 strings; short mode
 // 2,000) against the generated glossary (1,000,000 entries; short 20,000), with the Czech
 // dictionary when it is installed. Times the index of the terms, the reading of the file and
-// the check itself (a fresh stem cache each time), apart, after the glossary is loaded; prints
-// the memory after each step.
+// the check itself (a fresh stem cache each time), apart, after the glossary is loaded, and the
+// file read and checked string by string as trelvana --check does; prints the memory after each
+// step.
 //   bench_check [--short] [--texts=DIR] [--file=PO] [--strings=N] [benchmark options]
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,31 @@ void BM_Check(benchmark::State& state, const TState* s) {
     benchmark::DoNotOptimize(findings);
   }
   state.counters["strings"] = static_cast<double>(s->File.Strings.size());
+  state.counters["findings"] = static_cast<double>(findings);
+}
+
+// Each string checked as it is read and then freed, as trelvana --check does.
+class TCheckAsRead : public TTranslatedStringSink {
+ public:
+  explicit TCheckAsRead(const TTermGlossary& glossary) : Check(glossary, Options, Ignore, Count) {}
+  void Take(const TTranslatedFile& file, TTranslatedString&& s) override { Check.Take(s, file); }
+  long long Findings() const { return Check.Summary().Findings; }
+
+ private:
+  const TCheckOptions Options;
+  const TIgnoreList Ignore;
+  const TFindingSink Count = [](TFinding&&) {};
+  TStringsCheck Check;
+};
+
+void BM_ReadAndCheck(benchmark::State& state, const TState* s) {
+  long long findings = 0;
+  for (auto _ : state) {
+    TCheckAsRead check(*s->Glossary);
+    ReadTranslatedStrings(s->File.Path, {}, check);
+    findings = check.Findings();
+    benchmark::DoNotOptimize(findings);
+  }
   state.counters["findings"] = static_cast<double>(findings);
 }
 
@@ -93,6 +119,7 @@ int main(int argc, char** argv) {
     s->Glossary = std::make_unique<TTermGlossary>(*s->Entries, QStringList{});
     std::printf("terms indexed, dictionary loaded: %s\n", Memory().c_str());
     s->File = ReadTranslatedFile(QString::fromStdString(file));
+    s->File.Path = QString::fromStdString(file);
     std::printf("file read: %s\n", Memory().c_str());
     const TCheckResult once = CheckStrings(*s->Glossary, s->File, {}, {});
     std::printf("checked once (%lld findings): %s\n", once.Summary.Findings, Memory().c_str());
@@ -109,10 +136,13 @@ int main(int argc, char** argv) {
   };
   add(benchmark::RegisterBenchmark("Check", BM_Check, s.get()));
   add(benchmark::RegisterBenchmark("ReadFile", BM_Read, &file));
+  add(benchmark::RegisterBenchmark("ReadAndCheck", BM_ReadAndCheck, s.get()));
   add(benchmark::RegisterBenchmark("IndexTerms", BM_Index, s.get()));
   bench::TMedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("check of %zu strings: %.3f s (target 1.0 s on one core)\n", s->File.Strings.size(),
-              reporter.Median("Check"));
+  std::printf(
+      "check of %zu strings: %.3f s (target 1.0 s on one core); read and checked as read"
+      " (as --check does): %.3f s\n",
+      s->File.Strings.size(), reporter.Median("Check"), reporter.Median("ReadAndCheck"));
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "cli/check_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/check_text.h"
@@ -41,15 +44,36 @@ TCheckOptions CheckOptionsOf(const TCliOptions& options) {
   return check;
 }
 
-// One finding as soon as it is made, in the form asked for.
-void PutFinding(TOutput& out, const TCliOptions& options, const TFinding& f) {
-  if (options.Json)
-    out.Put(FindingAsJsonLine(f).toStdString());
-  else if (options.Tsv)
-    out.Put(FindingAsTsvRow(f).toStdString());
-  else
-    out.Put(FindingAsText(f).toStdString());
+// One finding in the form asked for.
+std::string FindingText(const TCliOptions& options, const TFinding& f) {
+  if (options.Json) return FindingAsJsonLine(f).toStdString();
+  if (options.Tsv) return FindingAsTsvRow(f).toStdString();
+  return FindingAsText(f).toStdString();
 }
+
+// Output held back until it may be written, in blocks, so that it is never copied whole to
+// grow.
+class THeldText {
+ public:
+  void Put(std::string_view text) {
+    if (Blocks.empty() || Blocks.back().size() + text.size() > kBlockBytes)
+      Blocks.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+    Blocks.back().append(text);
+  }
+  // Writes it all out and forgets it.
+  void MoveTo(TOutput& out) {
+    for (std::string& block : Blocks) {
+      out.Put(block);
+      std::string().swap(block);
+    }
+    Blocks.clear();
+  }
+  void Clear() { Blocks.clear(); }
+
+ private:
+  static constexpr size_t kBlockBytes = size_t{1} << 16;
+  std::vector<std::string> Blocks;
+};
 
 // The total after the last file: JSON's summary object; the summary line on standard error
 // beside TSV, which stays a table; a total line for people when there were several files.
@@ -65,9 +89,11 @@ void PutTotal(TOutput& out, TOutput& err, const TCliOptions& options, const TChe
   }
 }
 
-// One run: the glossary loaded first; its terms indexed and the dictionary loaded once the
-// first file is read, so that the reader's buffers are gone before they come in.
-class TCheckRun {
+// One run: the glossary loaded first; its terms indexed and the dictionary loaded when the
+// first string has been read. Each file's strings are checked as they are read and freed once
+// checked; its findings are held until the whole file has been read, so that a file that cannot
+// be read or parsed reports nothing but its error.
+class TCheckRun : private TTranslatedStringSink {
  public:
   TCheckRun(const TCliOptions& options, TOutput& out, TOutput& err)
       : Options(options), Check(CheckOptionsOf(options)), Out(out), Err(err) {}
@@ -90,30 +116,47 @@ class TCheckRun {
 
   // False when the file cannot be read or parsed (the error is told).
   bool CheckFile(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    FileCheck.reset();
     try {
-      TTranslatedFile file = ReadTranslatedFile(QString::fromStdString(path), Check.Read);
-      file.Path = QString::fromStdString(path);
-      if (!Glossary) IndexTerms();
-      auto put = [&](TFinding&& f) { PutFinding(Out, Options, f); };
-      const TCheckSummary summary = CheckStrings(*Glossary, file, Check, Ignore, put);
-      Add(Total, summary);
-      if (!Options.Json && !Options.Tsv)
-        Out.Put(SummaryAsText(QString::fromStdString(path), summary).toStdString());
-      return true;
+      ReadTranslatedStrings(name, Check.Read, *this);
     } catch (const ETranslatedFileError& e) {
+      FileCheck.reset();
+      Held.Clear();
       Out.Flush();
       PutError(Err, e.what());
       return false;
     }
+    if (!FileCheck) StartFile();
+    const TCheckSummary summary = FileCheck->Summary();
+    FileCheck.reset();
+    TellMissingDictionary();
+    Held.MoveTo(Out);
+    Add(Total, summary);
+    if (!Options.Json && !Options.Tsv) Out.Put(SummaryAsText(name, summary).toStdString());
+    return true;
   }
 
   const TCheckSummary& Summary() const { return Total; }
 
  private:
-  void IndexTerms() {
-    Entries = std::make_unique<TMasterEntries>(Loaded->Master());
-    Glossary = std::make_unique<TTermGlossary>(*Entries, Total.Sections);
-    if (Glossary->HasDictionary()) return;
+  void Take(const TTranslatedFile& file, TTranslatedString&& s) override {
+    if (!FileCheck) StartFile();
+    FileCheck->Take(s, file);
+  }
+
+  void StartFile() {
+    if (!Glossary) {
+      Entries = std::make_unique<TMasterEntries>(Loaded->Master());
+      Glossary = std::make_unique<TTermGlossary>(*Entries, Total.Sections);
+    }
+    FileCheck.emplace(*Glossary, Check, Ignore, HoldFinding);
+  }
+
+  // Once, after the first file that was read whole.
+  void TellMissingDictionary() {
+    if (Told || Glossary->HasDictionary()) return;
+    Told = true;
     Err.Put(QString::fromUtf8(kNoDictionary).arg(TTermGlossary::DefaultDictionary()).toStdString());
     Err.Flush();
   }
@@ -126,6 +169,10 @@ class TCheckRun {
   std::unique_ptr<TLookupGlossary> Loaded;
   std::unique_ptr<TMasterEntries> Entries;
   std::unique_ptr<TTermGlossary> Glossary;
+  THeldText Held;
+  const TFindingSink HoldFinding = [this](TFinding&& f) { Held.Put(FindingText(Options, f)); };
+  std::optional<TStringsCheck> FileCheck;
+  bool Told = false;
   TCheckSummary Total;
 };
 

@@ -91,31 +91,38 @@ void TTermChecker::Check(const TTranslatedString& s, const TTranslatedFile& file
   }
 }
 
+TStringsCheck::TStringsCheck(const TTermGlossary& glossary, const TCheckOptions& options,
+                             const TIgnoreList& ignore, const TFindingSink& sink)
+    : Checker(glossary), Options(options), Ignore(ignore), Sink(sink) {
+  Counts.Files = 1;
+  Counts.Sections = glossary.Sections();
+}
+
+void TStringsCheck::Take(const TTranslatedString& s, const TTranslatedFile& file) {
+  const bool fuzzy = s.State == TStringState::Fuzzy;
+  if (s.State == TStringState::NotToTranslate || (fuzzy && !Options.IncludeFuzzy)) {
+    ++Counts.Skipped;
+  } else if (s.State == TStringState::Untranslated || IsEmptyText(s.Target)) {
+    ++Counts.Untranslated;
+  } else {
+    ++Counts.Strings;
+    Checker.Check(s, file, Ignore, Counts, Sink);
+  }
+}
+
 TCheckSummary CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,
                            const TCheckOptions& options, const TIgnoreList& ignore,
                            const TFindingSink& sink, const std::atomic<bool>* cancel,
                            const std::function<void(TCheckProgress)>& progress) {
-  TCheckSummary summary;
-  summary.Files = 1;
-  summary.Sections = glossary.Sections();
-  TTermChecker checker(glossary);
+  TStringsCheck check(glossary, options, ignore, sink);
   const long long total = static_cast<long long>(file.Strings.size());
   for (long long i = 0; i < total; ++i) {
     if (i % 256 == 0 && cancel && cancel->load()) throw ETranslatedCancelled();
     if (progress && i % 1024 == 0) progress({i, total});
-    const TTranslatedString& s = file.Strings[static_cast<size_t>(i)];
-    const bool fuzzy = s.State == TStringState::Fuzzy;
-    if (s.State == TStringState::NotToTranslate || (fuzzy && !options.IncludeFuzzy)) {
-      ++summary.Skipped;
-    } else if (s.State == TStringState::Untranslated || IsEmptyText(s.Target)) {
-      ++summary.Untranslated;
-    } else {
-      ++summary.Strings;
-      checker.Check(s, file, ignore, summary, sink);
-    }
+    check.Take(file.Strings[static_cast<size_t>(i)], file);
   }
   if (progress) progress({total, total});
-  return summary;
+  return check.Summary();
 }
 
 TCheckResult CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,

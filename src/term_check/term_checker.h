@@ -34,6 +34,27 @@ class TTermChecker {
   std::unordered_map<std::string, QString> Sections;  // section names, shared
 };
 
+// Checks the strings of one file one at a time, as a reader hands them over, so that each can
+// be freed once checked.
+class TStringsCheck {
+ public:
+  // `glossary`, `options`, `ignore` and `sink` must outlive this check.
+  TStringsCheck(const TTermGlossary& glossary, const TCheckOptions& options,
+                const TIgnoreList& ignore, const TFindingSink& sink);
+
+  // Counts `s` by its state and, when it is to be checked, hands its findings to the sink.
+  void Take(const TTranslatedString& s, const TTranslatedFile& file);
+  // The summary of the strings taken so far (Files = 1).
+  const TCheckSummary& Summary() const { return Counts; }
+
+ private:
+  TTermChecker Checker;
+  const TCheckOptions& Options;
+  const TIgnoreList& Ignore;
+  const TFindingSink& Sink;
+  TCheckSummary Counts;
+};
+
 // Checks every string of `file`, handing each finding to `sink` as it is made (so that
 // nothing piles up); the summary of the file (Files = 1).
 TCheckSummary CheckStrings(const TTermGlossary& glossary, const TTranslatedFile& file,

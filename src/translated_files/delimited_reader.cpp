@@ -131,7 +131,7 @@ QString Field(const TRecord& record, int column, bool utf8) {
 }
 
 // The lines that hold something: at least as many as the file has records, so that the strings
-// are never moved while the file is read.
+// kept are never moved while the file is read.
 size_t CountFilledLines(std::string_view text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++i)
@@ -144,7 +144,7 @@ size_t CountFilledLines(std::string_view text) {
 }  // namespace
 
 TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
-                              const TTranslatedReadOptions& options) {
+                              const TTranslatedReadOptions& options, TTranslatedStringSink& sink) {
   TTranslatedFile file;
   file.Path = path;
   file.Format = TTranslatedFormat::Delimited;
@@ -153,25 +153,27 @@ TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
       text.Mark != TTextMark::None || FirstBadUtf8(text.Bytes) == std::string_view::npos;
   TRecordReader reader(path, text.Bytes);
   reader.SetSeparator(FindSeparator(text.Bytes));
-  file.Strings.reserve(CountFilledLines(text.Bytes));
+  sink.Expect(CountFilledLines(text.Bytes));
   TRecord record;
   if (!reader.Next(record)) return file;
   QStringList first;
   for (const std::string& field : record.Fields) first.push_back(Decode(field, utf8));
   const TColumns columns = ChooseColumns(path, first, options.Columns);
   bool hasTarget = false;
+  size_t strings = 0;
   for (bool more = !columns.HeaderRow || reader.Next(record); more; more = reader.Next(record)) {
-    if ((file.Strings.size() & 0xFFF) == 0xFFF) CheckCancel(options.Cancel);
+    if ((++strings & 0xFFF) == 0) CheckCancel(options.Cancel);
     hasTarget = hasTarget || static_cast<size_t>(columns.Target) < record.Fields.size();
-    TTranslatedString& s = file.Strings.emplace_back();
+    TTranslatedString s;
     s.Line = record.Line;
     s.HasId = columns.Id >= 0;
     s.Id = Field(record, columns.Id, utf8);
     s.Source = Field(record, columns.Source, utf8);
     s.Target = Field(record, columns.Target, utf8);
     s.State = s.Target.isEmpty() ? TStringState::Untranslated : TStringState::Translated;
+    sink.Take(file, std::move(s));
   }
-  if (!file.Strings.empty() && !hasTarget)
+  if (strings > 0 && !hasTarget)
     Fail(path, 0,
          QStringLiteral("žádný řádek nemá sloupec %1 s překladem").arg(columns.Target + 1));
   return file;

@@ -31,8 +31,9 @@ struct TEntry {
 
 class TPoParser {
  public:
-  TPoParser(const QString& path, TTextMark mark, TTranslatedFile& file)
-      : Path(path), Mark(mark), File(file) {}
+  TPoParser(const QString& path, TTextMark mark, const TTranslatedFile& file,
+            TTranslatedStringSink& sink)
+      : Path(path), Mark(mark), File(file), Sink(sink) {}
   void Line(std::string_view line, int number);
   void Finish(int lastLine);
 
@@ -49,7 +50,8 @@ class TPoParser {
 
   const QString& Path;
   TTextMark Mark;
-  TTranslatedFile& File;
+  const TTranslatedFile& File;
+  TTranslatedStringSink& Sink;
   TEntry Entry;
   TField* Current = nullptr;  // the field that a line holding only a string continues
   bool PendingFuzzy = false;
@@ -217,7 +219,7 @@ void TPoParser::Emit() {
   const QString source = Text(Entry.Id);
   const QString plural = Entry.IdPlural.Seen ? Text(Entry.IdPlural) : QString();
   for (size_t n = 0; n < Entry.Strs.size(); ++n) {
-    TTranslatedString& s = File.Strings.emplace_back();
+    TTranslatedString s;
     s.Line = Entry.Strs[n].Line;
     s.HasId = Entry.Ctxt.Seen;
     s.Id = id;
@@ -227,17 +229,19 @@ void TPoParser::Emit() {
     s.State = s.Target.isEmpty() ? TStringState::Untranslated
               : Entry.Fuzzy      ? TStringState::Fuzzy
                                  : TStringState::Translated;
+    Sink.Take(File, std::move(s));
   }
 }
 
 }  // namespace
 
-TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel) {
+TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel,
+                       TTranslatedStringSink& sink) {
   TTranslatedFile file;
   file.Path = path;
   file.Format = TTranslatedFormat::Po;
   TLineSource lines(path, cancel);
-  TPoParser parser(path, lines.Mark(), file);
+  TPoParser parser(path, lines.Mark(), file, sink);
   std::string_view line;
   while (lines.Next(line)) {
     if (line.ends_with('\r')) line.remove_suffix(1);

@@ -1,5 +1,6 @@
-// The readers of each format, behind ReadTranslatedFile: each parses a file's text and raises
-// ETranslatedFileError naming the file (and the line) where it does not fit its format.
+// The readers of each format, behind ReadTranslatedStrings: each parses a file's text, hands its
+// strings to the sink as they are read and raises ETranslatedFileError naming the file (and the
+// line) where it does not fit its format. Each gives the file without its strings.
 #pragma once
 
 #include <QString>
@@ -10,12 +11,13 @@
 namespace translated {
 
 // Reads the file itself, line by line.
-TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel);
+TTranslatedFile ReadPo(const QString& path, const std::atomic<bool>* cancel,
+                       TTranslatedStringSink& sink);
 
 TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
-                          const std::atomic<bool>* cancel);
+                          const std::atomic<bool>* cancel, TTranslatedStringSink& sink);
 
 TTranslatedFile ReadDelimited(const QString& path, const TFileText& text,
-                              const TTranslatedReadOptions& options);
+                              const TTranslatedReadOptions& options, TTranslatedStringSink& sink);
 
 }  // namespace translated

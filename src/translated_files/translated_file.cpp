@@ -9,7 +9,29 @@
 
 using namespace translated;
 
+namespace {
+
+// Keeps every string, for ReadTranslatedFile.
+class TStringsKept : public TTranslatedStringSink {
+ public:
+  void Expect(size_t strings) override { Strings.reserve(strings); }
+  void Take(const TTranslatedFile&, TTranslatedString&& s) override {
+    Strings.push_back(std::move(s));
+  }
+  std::vector<TTranslatedString> Strings;
+};
+
+}  // namespace
+
 TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOptions& options) {
+  TStringsKept kept;
+  TTranslatedFile file = ReadTranslatedStrings(path, options, kept);
+  file.Strings = std::move(kept.Strings);
+  return file;
+}
+
+TTranslatedFile ReadTranslatedStrings(const QString& path, const TTranslatedReadOptions& options,
+                                      TTranslatedStringSink& sink) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("pot"))
     Fail(path, 0, QStringLiteral("soubor .pot je šablona bez překladů; zkontrolujte soubor .po"));
@@ -20,7 +42,7 @@ TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOpt
   if (!po && !xliff && !delimited)
     Fail(path, 0,
          QStringLiteral("neznámý druh souboru (čtou se .po, .xlf, .xliff, .csv, .tsv a .txt)"));
-  if (po) return ReadPo(path, options.Cancel);
+  if (po) return ReadPo(path, options.Cancel, sink);
   const TFileText text = ReadFileText(path, options.Cancel);
   CheckCancel(options.Cancel);
   if (text.Bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -31,6 +53,6 @@ TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOpt
     empty.EscapesAreBlanks = delimited;
     return empty;
   }
-  if (xliff) return ReadXliff(path, text, options.Cancel);
-  return ReadDelimited(path, text, options);
+  if (xliff) return ReadXliff(path, text, options.Cancel, sink);
+  return ReadDelimited(path, text, options, sink);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
@@ -61,3 +62,20 @@ class ETranslatedCancelled : public std::runtime_error {
 
 // Reads `path` (UTF-8 path); raises ETranslatedFileError or ETranslatedCancelled.
 TTranslatedFile ReadTranslatedFile(const QString& path, const TTranslatedReadOptions& options = {});
+
+// Takes the strings of a file as they are read, so that a big file's strings need not all be
+// held at once.
+class TTranslatedStringSink {
+ public:
+  virtual ~TTranslatedStringSink() = default;
+  // The number of strings the file will give at most, where a reader knows it early.
+  virtual void Expect(size_t /*strings*/) {}
+  // One string, in file order. `file` is the file as far as it is known (Path, Format,
+  // EscapesAreBlanks), its Strings left empty.
+  virtual void Take(const TTranslatedFile& file, TTranslatedString&& s) = 0;
+};
+
+// Reads `path` as ReadTranslatedFile does, handing each string to `sink` as soon as it is read;
+// gives the file without its strings. An error may come after some strings were handed over.
+TTranslatedFile ReadTranslatedStrings(const QString& path, const TTranslatedReadOptions& options,
+                                      TTranslatedStringSink& sink);

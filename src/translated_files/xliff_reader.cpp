@@ -18,8 +18,9 @@ using namespace xliff;
 
 class TXliffReader {
  public:
-  TXliffReader(const QString& path, const std::atomic<bool>* cancel, TTranslatedFile& file)
-      : Path(path), Cancel(cancel), File(file) {}
+  TXliffReader(const QString& path, const std::atomic<bool>* cancel, TTranslatedFile& file,
+               TTranslatedStringSink& sink)
+      : Path(path), Cancel(cancel), File(file), Sink(sink) {}
   void Read(QXmlStreamReader& reader, bool utf16);
 
  private:
@@ -33,6 +34,7 @@ class TXliffReader {
   const QString& Path;
   const std::atomic<bool>* Cancel;
   TTranslatedFile& File;
+  TTranslatedStringSink& Sink;
   QXmlStreamReader* Reader = nullptr;
   bool RootSeen = false;
   int Units = 0;
@@ -124,7 +126,7 @@ void TXliffReader::Unit12(bool translate, int line) {
   }
   if (Reader->hasError()) XmlError();
   s.State = StateOf(translate, s.Target, state);
-  File.Strings.push_back(std::move(s));
+  Sink.Take(File, std::move(s));
 }
 
 void TXliffReader::Unit20(bool translate, int line) {
@@ -161,7 +163,7 @@ void TXliffReader::Segment20(bool translate, const QString& unitId, bool hasId, 
   }
   if (Reader->hasError()) XmlError();
   s.State = StateOf(translate, s.Target, state);
-  File.Strings.push_back(std::move(s));
+  Sink.Take(File, std::move(s));
 }
 
 void TXliffReader::XmlError() const {
@@ -172,7 +174,7 @@ void TXliffReader::XmlError() const {
 }  // namespace
 
 TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
-                          const std::atomic<bool>* cancel) {
+                          const std::atomic<bool>* cancel, TTranslatedStringSink& sink) {
   TTranslatedFile file;
   file.Path = path;
   file.Format = TTranslatedFormat::Xliff12;
@@ -192,7 +194,7 @@ TTranslatedFile ReadXliff(const QString& path, const TFileText& text,
     buffer.open(QIODevice::ReadOnly);
     reader.setDevice(&buffer);
   }
-  TXliffReader(path, cancel, file).Read(reader, utf16);
+  TXliffReader(path, cancel, file, sink).Read(reader, utf16);
   if (reader.tokenType() != QXmlStreamReader::EndDocument)
     Fail(path, static_cast<int>(reader.lineNumber()), QStringLiteral("chybné XML"));
   return file;

@@ -110,6 +110,7 @@ printf '*\tYes\nno tab\n' >"$f/bad_ignore.tsv"
 printf '<?xml version="1.0"?>\n<xliff version="1.2">\n<file><body>\n<trans-unit id="a"><source>x</target>\n' >"$f/broken.xlf"
 printf '<?xml version="1.0"?>\n<!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]>\n<xliff version="1.2"><file><body><trans-unit id="a"><source>Sword &e;</source><target>Meč</target></trans-unit></body></file></xliff>\n' >"$f/entity.xlf"
 printf 'msgid "Sword\nmsgstr "Meč"\n' >"$f/open.po"
+printf 'msgid "Sword"\nmsgstr "Nic"\n\nmsgid "Shield\nmsgstr "Štít"\n' >"$f/late.po"
 printf 'source,target\n"Sword,Meč\n' >"$f/open.csv"
 head -c 4096 /dev/urandom >"$f/random.po"
 printf 'Sword\tMeč\n' >"$f/table.doc"
@@ -170,6 +171,9 @@ check 2 "nalezeno.po" "cs.po:12" -- --check cs.po nalezeno.po
 # Errors: each names its file (and its line where it has one), never hangs.
 check 2 "broken.xlf:4" -- --check broken.xlf
 check 2 "open.po:" -- --check open.po
+# A file broken after a finding reports only its error; the files after it still count.
+check 2 "late.po:4" "!late.po:2" "!Sword → Meč" -- --check late.po
+check 2 "late.po:4" "nálezů 3" "!nálezů 4" -- --check late.po cs.po
 check 2 "open.csv:2" -- --check open.csv
 check 2 "random.po" -- --check random.po
 check 2 "table.doc" -- --check table.doc

@@ -110,4 +110,53 @@ TEST(ReadTranslatedFile, ACancelledReadRaises) {
   }
 }
 
+// Each string reaches the sink as soon as it is read: the strings before a broken place at the
+// file's end arrive before its error, with the file's format and escape rule already known.
+TEST(ReadTranslatedStrings, HandsOverEachStringBeforeTheRestIsRead) {
+  struct TCase {
+    const char* Name;
+    const char* Bytes;
+    TTranslatedFormat Format;
+    int ErrorLine;
+  };
+  const TCase cases[] = {
+      {"late.po", "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n\nmsgid \"c\n",
+       TTranslatedFormat::Po, 7},
+      {"late.xlf",
+       "<xliff version=\"2.0\"><file>\n<unit id=\"1\"><segment><source>a</source><target>A"
+       "</target></segment></unit>\n<unit id=\"2\"><segment><source>b</source><target>B</target>"
+       "</segment></unit>\n<unit id=\"3\"><segment><source>c</target>\n",
+       TTranslatedFormat::Xliff20, 4},
+      {"late.csv", "a,A\nb,B\n\"c,C\n", TTranslatedFormat::Delimited, 3},
+  };
+  struct TSeen : TTranslatedStringSink {
+    void Take(const TTranslatedFile& file, TTranslatedString&& s) override {
+      Formats.push_back(file.Format);
+      Escapes.push_back(file.EscapesAreBlanks);
+      Texts.push_back((s.Source + u'=' + s.Target).toStdString());
+    }
+    std::vector<TTranslatedFormat> Formats;
+    std::vector<bool> Escapes;
+    std::vector<std::string> Texts;
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(folder / c.Name, c.Bytes);
+    TSeen seen;
+    int line = 0;
+    try {
+      ReadTranslatedStrings(QString::fromStdString(folder / c.Name), {}, seen);
+      ADD_FAILURE() << "read without an error";
+    } catch (const ETranslatedFileError& e) {
+      line = e.Line;
+    }
+    EXPECT_EQ(line, c.ErrorLine);
+    EXPECT_EQ(seen.Texts, (std::vector<std::string>{"a=A", "b=B"}));
+    const bool delimited = c.Format == TTranslatedFormat::Delimited;
+    EXPECT_EQ(seen.Formats, std::vector<TTranslatedFormat>(2, c.Format));
+    EXPECT_EQ(seen.Escapes, std::vector<bool>(2, delimited));
+  }
+}
+
 }  // namespace
