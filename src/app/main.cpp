@@ -5,6 +5,10 @@
 // application exists; Qt is handed none of them.
 #include <QApplication>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,23 +32,11 @@
 // The desktop entry's id: Wayland's application id, so docks show the entry's name and icon.
 constexpr char kDesktopId[] = "cz.trelvana.Trelvana";
 
-int main(int argc, char** argv) {
-  OpenClosedStandardStreams();
-  if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
-  const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
+namespace {
 
-  TPlatformChoice platform = ChoosePlatformAtStart();
-  if (platform.Path == TClipboardPath::NoDisplay) return 1;
-  // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  // No display name: Qt would append it to every window title but the one ending with it.
-  QApplication::setApplicationName(QStringLiteral("trelvana"));
-  QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
-  // Qt's standard texts in Czech; without the translation they stay English.
-  LoadQtCzech();
-  QApplication::setWindowIcon(MakeAppIcon());
-
+// The window's life over the program folder, from the single instance's claim to the end of
+// the message loop; everything it made is gone when it returns.
+int RunDesktop(const TFolderEnvironment& env, TPlatformChoice& platform) {
   const TProgramFolder folder = LocateProgramFolder(env);
   // One window per program folder: a later start brings it forward and ends.
   TSingleInstance instance(folder.ProgramFolder);
@@ -76,4 +68,34 @@ int main(int argc, char** argv) {
   TDesktopLife life(MF, instance);
   MF.show();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
+  if (const std::optional<int> status = RunCommandLine(argc, argv)) return *status;
+  const TFolderEnvironment env = ReadFolderEnvironment(argv[0]);
+
+  TPlatformChoice platform = ChoosePlatformAtStart();
+  if (platform.Path == TClipboardPath::NoDisplay) return 1;
+  // Qt acts on options such as -reverse or -stylesheet: it is handed the program name alone.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  // No display name: Qt would append it to every window title but the one ending with it.
+  QApplication::setApplicationName(QStringLiteral("trelvana"));
+  QApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));
+  // Qt's standard texts in Czech; without the translation they stay English.
+  LoadQtCzech();
+  QApplication::setWindowIcon(MakeAppIcon());
+
+  const int status = RunDesktop(env, platform);
+  // Everything of ours is saved and closed. Qt 6.4's Wayland teardown can wait for ever on its
+  // event thread (stuck reading a connection that sends nothing more), which left a finished
+  // program running after its window closed: on Wayland the process ends here.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  return status;
 }
