@@ -82,8 +82,9 @@ steps_summary() {
     local tree=${step_tree[$name]:-} test
     [ -n "$tree" ] || continue
     while read -r test; do
-      [ -n "$test" ] && printf '           test %s: output in %s/Testing/Temporary/LastTest.log\n' \
-        "$test" "$tree"
+      # The step's own log: another CTest run in the same tree (the package's screenshots)
+      # rewrites the tree's LastTest.log.
+      [ -n "$test" ] && printf '           test %s: output in %s\n' "$test" "${step_logs[$i]}"
     done < <(failed_tests "$tree")
   done
   return $failed
