@@ -311,10 +311,12 @@ void PlatformGuiTest::boxCopiesAreOurs() {
                       QStringLiteral("Chyba při načítání"), TMsgButtons::YesNo, TMsgIcon::Error);
   // One marked write of the box's text; the system clipboard was not written behind it.
   const char* rule = "---------------------------\n";
-  const std::string expected =
-      Cp1250Of((std::string(rule) + "Chyba při načítání\n" + rule + "Soubor nenalezen:\nč.txt\n" +
-                rule + "Ano   Ne   \n" + rule)
-                   .c_str());
+  // Appended piece by piece: GCC 12 sees a false out-of-bounds copy in the chain of operator+.
+  std::string text = rule;
+  for (const char* part : {"Chyba při načítání\n", rule, "Soubor nenalezen:\nč.txt\n", rule,
+                           "Ano   Ne   \n", rule})
+    text += part;
+  const std::string expected = Cp1250Of(text.c_str());
   QCOMPARE(clipboard.Puts, std::vector<std::string>{expected});
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
