@@ -313,8 +313,8 @@ void PlatformGuiTest::boxCopiesAreOurs() {
   const char* rule = "---------------------------\n";
   // Appended piece by piece: GCC 12 sees a false out-of-bounds copy in the chain of operator+.
   std::string text = rule;
-  for (const char* part : {"Chyba při načítání\n", rule, "Soubor nenalezen:\nč.txt\n", rule,
-                           "Ano   Ne   \n", rule})
+  for (const char* part :
+       {"Chyba při načítání\n", rule, "Soubor nenalezen:\nč.txt\n", rule, "Ano   Ne   \n", rule})
     text += part;
   const std::string expected = Cp1250Of(text.c_str());
   QCOMPARE(clipboard.Puts, std::vector<std::string>{expected});
