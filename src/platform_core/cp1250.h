@@ -22,6 +22,9 @@ std::string ToUtf8(std::string_view text);
 // UTF-8 to Windows-1250; a character the code page lacks, or a malformed sequence, gives '?'.
 std::string FromUtf8(std::string_view utf8);
 
+// Appends the UTF-8 form of the code point `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The small letter of a capital under the code page ('Č' to 'č'); other bytes unchanged.
 uint8_t ToLower(uint8_t byte);
 std::string ToLower(std::string_view text);

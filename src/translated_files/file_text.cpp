@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "glossary_files/open_text_file.h"
+#include "platform_core/cp1250.h"
 #include "platform_core/in_out_error.h"
 #include "platform_core/text_decoder.h"
 #include "translated_files/read_support.h"
@@ -84,24 +85,6 @@ std::string ReadAll(const QString& path, const std::atomic<bool>* cancel) {
   return bytes;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEndian) {
@@ -125,7 +108,7 @@ std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEnd
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       i += 2;
     }
-    AppendUtf8(out, c);
+    cp1250::AppendUtf8(out, c);
   }
   return out;
 }
