@@ -31,37 +31,18 @@
 
 #include "MainU/check_window.h"
 #include "MainU/tmf.h"
+#include "bench/bench_random.h"
 #include "bench/bench_support.h"
-#include "platform/clipboard_viewer_chain.h"
-#include "platform/qt_app_services.h"
-#include "platform/qt_clipboard.h"
+#include "bench/window_bench.h"
 #include "platform_core/cp1250.h"
 
 namespace {
 
 using bench::Clock;
 
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-template <typename Done>
-bool RunUntil(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-uint64_t Next(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+using bench::Ms;
+using bench::RunUntil;
+using bench::TTicker;
 
 // Words that no generated glossary term holds.
 const char* const kFiller[] = {"the",   "you",   "take", "with",  "quickly",
@@ -69,25 +50,25 @@ const char* const kFiller[] = {"the",   "you",   "take", "with",  "quickly",
                                "ipsum", "dolor", "sit",  "amet",  "now"};
 const char* const kFillerCs[] = {"ten", "vezmi", "rychle", "potom", "tady", "nyni", "lorem"};
 
-std::string Words(uint64_t& seed, const char* const* words, size_t count, size_t n) {
+std::string Words(bench::TRandom& random, const char* const* words, size_t count, size_t n) {
   std::string text;
   for (size_t i = 0; i < n; ++i) {
     if (!text.empty()) text += ' ';
-    text += words[Next(seed) % count];
+    text += words[random.Below(count)];
   }
   return text;
 }
 
 // The PO file: `strings` entries; terms taken from the master list (UTF-8 in the file).
 std::string MakePoFile(const TMaster& master, size_t strings) {
-  uint64_t seed = 42;
+  bench::TRandom random(42);
   std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
   for (size_t i = 0; i < strings; ++i) {
-    const size_t words = 1 + Next(seed) % 20;
-    std::string source = Words(seed, kFiller, std::size(kFiller), words);
-    std::string target = Words(seed, kFillerCs, std::size(kFillerCs), words);
+    const size_t words = 1 + random.Below(20);
+    std::string source = Words(random, kFiller, std::size(kFiller), words);
+    std::string target = Words(random, kFillerCs, std::size(kFillerCs), words);
     if (i % 3 == 0) {
-      const size_t pos = Next(seed) % master.size();
+      const size_t pos = random.Below(master.size());
       source.append(" ").append(cp1250::ToUtf8(std::string(master.Orig(pos))));
       // Half of them carry the translation inflected, half lack it.
       if (i % 2 == 0)
@@ -99,25 +80,6 @@ std::string MakePoFile(const TMaster& master, size_t strings) {
 }
 
 // The longest gap between the ticks of a 10 ms timer since Reset.
-struct TTicker {
-  Clock::time_point Last = Clock::now();
-  double Longest = 0;
-  QTimer Timer;
-  TTicker() {
-    Timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&Timer, &QTimer::timeout, [this] {
-      const Clock::time_point now = Clock::now();
-      Longest = std::max(Longest, Ms(Last, now));
-      Last = now;
-    });
-    Timer.start(10);
-  }
-  void Reset() {
-    Last = Clock::now();
-    Longest = 0;
-  }
-};
-
 // One check of `path` through the window (first, or again): start to painted table.
 void TimeCheck(TMF& window, const QString& path, TTicker& ticker, const char* what) {
   ticker.Reset();
@@ -223,17 +185,11 @@ int main(int argc, char** argv) {
       bench::TakeValue(argc, argv, "--strings=", isShort ? "5000" : "100000").c_str(), nullptr, 10);
   const size_t hugeMb =
       std::strtoul(bench::TakeValue(argc, argv, "--huge=", "0").c_str(), nullptr, 10);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  bench::TGeneratedGlossary glossary;
-  if (!glossary.Generate("bench_check_window", isShort)) return 1;
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  TQtClipboard clipboard;
-  TClipboardViewerChain chain(clipboard);
-  TQtAppServices services(clipboard, chain);
-  TMF window(glossary.Folder(), services, glossary.Folder() + "bench.ini");
-  window.show();
-  if (!RunUntil([&] { return window.isEnabled(); }, 120000)) return 1;
+  const std::unique_ptr<bench::TLoadedWindow> loaded =
+      bench::TLoadedWindow::Open("bench_check_window", isShort, argv);
+  if (!loaded) return 1;
+  TMF& window = loaded->Window();
+  const bench::TGeneratedGlossary& glossary = loaded->Glossary;
   const std::string poPath = glossary.Folder() + "game.po";
   {
     std::ofstream out(poPath, std::ios::binary);

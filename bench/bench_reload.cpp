@@ -33,34 +33,19 @@
 
 #include "MainU/tmf.h"
 #include "bench/bench_support.h"
+#include "bench/window_bench.h"
 #include "glossary_files/glossary_files.h"
-#include "platform/clipboard_viewer_chain.h"
-#include "platform/qt_app_services.h"
-#include "platform/qt_clipboard.h"
 
 namespace {
 
 using bench::Clock;
 
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::Ms;
+using bench::RunUntil;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Waits for `done` while the event loop runs; false after `ms`.
-template <typename Done>
-bool RunUntil(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
 }
 
 // The resident memory of this process in KiB, from /proc.
@@ -79,20 +64,11 @@ int main(int argc, char** argv) {
       std::atoi(bench::TakeValue(argc, argv, "--rounds=", isShort ? "2" : "5").c_str());
   const long hugeEntries = std::atol(bench::TakeValue(argc, argv, "--huge=", "0").c_str());
   const int rewriteSeconds = std::atoi(bench::TakeValue(argc, argv, "--rewrites=", "0").c_str());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  bench::TGeneratedGlossary glossary;
-  if (!glossary.Generate("bench_reload", isShort)) return 1;
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  TQtClipboard clipboard;
-  TClipboardViewerChain chain(clipboard);
-  TQtAppServices services(clipboard, chain);
-  TMF window(glossary.Folder(), services, glossary.Folder() + "bench.ini");
-  window.show();
-  if (!RunUntil([&] { return window.isEnabled(); }, 120000)) {
-    std::fprintf(stderr, "bench_reload: the window did not finish loading\n");
-    return 1;
-  }
+  const std::unique_ptr<bench::TLoadedWindow> loaded =
+      bench::TLoadedWindow::Open("bench_reload", isShort, argv);
+  if (!loaded) return 1;
+  TMF& window = loaded->Window();
+  const bench::TGeneratedGlossary& glossary = loaded->Glossary;
   TTLarray lists;
   ReadLines(lists, FilesListPath(glossary.Folder()), -1);
   const std::string file = SectionFilePath(glossary.Texts(), lists.front().FileName);
@@ -102,17 +78,7 @@ int main(int argc, char** argv) {
               window.Master.size(), lists.size(), lists.front().FileName.c_str(), lines,
               original.size());
 
-  // The longest gap between ticks of a 10 ms timer since `watchFrom`.
-  Clock::time_point lastTick = Clock::now();
-  double longestGap = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    longestGap = std::max(longestGap, Ms(lastTick, now));
-    lastTick = now;
-  });
-  ticker.start(10);
+  bench::TTicker ticker;  // the longest gap between its ticks since each write
 
   std::vector<double> shown, gaps;
   for (int r = 0; r < rounds; ++r) {
@@ -125,8 +91,7 @@ int main(int argc, char** argv) {
       out << original << term << "\tnovy preklad " << r << "\r\n";
     }
     const Clock::time_point written = Clock::now();
-    lastTick = written;
-    longestGap = 0;
+    ticker.Reset();
     if (!RunUntil([&] { return !window.Found().empty(); }, 20000)) {
       std::fprintf(stderr, "bench_reload: round %d: the new line never showed\n", r);
       return 1;
@@ -136,7 +101,7 @@ int main(int argc, char** argv) {
     // The tick after the swap tells how long it held the event loop.
     RunUntil([] { return false; }, 50);
     shown.push_back(Ms(written, painted));
-    gaps.push_back(longestGap);
+    gaps.push_back(ticker.Longest);
     std::printf(
         "round %d: last write to grid painted %.1f ms (quiet time 300 + %.1f ms); "
         "longest gap between 10 ms ticks %.1f ms\n",
@@ -164,8 +129,7 @@ int main(int argc, char** argv) {
       const long rssBefore = RssKb();
       std::filesystem::rename(copy, file);
       const Clock::time_point written = Clock::now();
-      lastTick = written;
-      longestGap = 0;
+      ticker.Reset();
       if (!RunUntil([&] { return !window.Found().empty(); }, 600000)) {
         std::fprintf(stderr, "bench_reload: huge round %d: the new line never showed\n", r);
         return 1;
@@ -177,8 +141,8 @@ int main(int argc, char** argv) {
           "huge %s: %ld entries (%jd bytes) in one section: last write to grid painted %.1f ms; "
           "longest gap between 10 ms ticks %.1f ms; RSS %ld -> %ld MiB\n",
           r == 0 ? "file appearing" : "file rewritten", hugeEntries,
-          static_cast<intmax_t>(std::filesystem::file_size(file)), Ms(written, painted), longestGap,
-          rssBefore / 1024, RssKb() / 1024);
+          static_cast<intmax_t>(std::filesystem::file_size(file)), Ms(written, painted),
+          ticker.Longest, rssBefore / 1024, RssKb() / 1024);
       std::fflush(stdout);
     }
     {

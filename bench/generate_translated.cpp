@@ -11,26 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_random.h"
 #include "glossary_files/glossary_files.h"
 #include "platform_core/cp1250.h"
 
 namespace {
 
-// splitmix64, as generate_glossary uses it.
-class TRandom {
- public:
-  explicit TRandom(uint64_t seed) : State(seed) {}
-  uint64_t Next() {
-    uint64_t z = (State += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t n) { return static_cast<size_t>(Next() % n); }
-
- private:
-  uint64_t State;
-};
+using bench::TRandom;
 
 struct TPair {
   const char* En;
