@@ -118,14 +118,8 @@ TEST(PoReader, ASingleTenMegabyteString) {
 }
 
 TEST(PoReader, ErrorsNameTheFileAndTheLine) {
-  struct TCase {
-    const char* Name;
-    std::string Text;
-    int Line;
-    const char* Says;
-  };
   const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=";
-  const TCase cases[] = {
+  const std::vector<TBadFile> cases = {
       {"quote never closed", "msgid \"abc\nmsgstr \"\"\n", 1, "uzavírací uvozovky"},
       {"quote never closed at the end", "msgid \"a\"\nmsgstr \"abc\\\"", 2, "uzavírací uvozovky"},
       {"unknown escape", "msgid \"a\\qb\"\nmsgstr \"\"\n", 1, "\\q"},
@@ -150,16 +144,7 @@ TEST(PoReader, ErrorsNameTheFileAndTheLine) {
       {"a mark and another charset", "\xEF\xBB\xBF" + header + "ISO-8859-2\\n\"\n", 2, "značkou"},
       {"XLIFF named .po", "<?xml version=\"1.0\"?>\n<xliff/>\n", 1, "neočekávaný text"},
   };
-  TTempFolder folder;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    WriteBytes(folder / "bad.po", c.Text);
-    const TReadError e = ReadErrorOf(folder / "bad.po");
-    EXPECT_EQ(e.Line, c.Line);
-    EXPECT_EQ(e.Message.rfind(folder / "bad.po:" + std::to_string(c.Line) + ": ", 0), 0u)
-        << e.Message;
-    EXPECT_NE(e.Message.find(c.Says), std::string::npos) << e.Message;
-  }
+  ExpectParseErrors("bad.po", cases);
 }
 
 }  // namespace

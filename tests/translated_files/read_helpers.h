@@ -40,6 +40,29 @@ inline TReadError ReadErrorOf(const std::string& path, const TTranslatedReadOpti
   return {};
 }
 
+// A file that must fail: its bytes, the line the error names and a part of the Czech text.
+struct TBadFile {
+  const char* Name;
+  std::string Text;
+  int Line;
+  const char* Says;
+};
+
+// Each case written as `fileName` in a temporary folder fails with "<path>:<line>: ..." that
+// holds what it says.
+inline void ExpectParseErrors(const std::string& fileName, const std::vector<TBadFile>& cases) {
+  TTempFolder folder;
+  for (const TBadFile& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(folder / fileName, c.Text);
+    const TReadError e = ReadErrorOf(folder / fileName);
+    EXPECT_EQ(e.Line, c.Line);
+    EXPECT_EQ(e.Message.rfind(folder / fileName + ":" + std::to_string(c.Line) + ": ", 0), 0u)
+        << e.Message;
+    EXPECT_NE(e.Message.find(c.Says), std::string::npos) << e.Message;
+  }
+}
+
 struct TExpected {
   int Line;
   const char* Id;  // nullptr: no id

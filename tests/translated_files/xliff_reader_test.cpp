@@ -59,15 +59,9 @@ TEST(XliffReader, APlaceIsTheFirstLineOfTheUnitsStartTag) {
 }
 
 TEST(XliffReader, RefusesWhatItMustNotReadWithTheLine) {
-  struct TCase {
-    const char* Name;
-    std::string Text;
-    int Line;
-    const char* Says;
-  };
   const std::string unit12 =
       "<xliff version=\"1.2\"><file><body><trans-unit id=\"a\"><source>x</source>";
-  const TCase cases[] = {
+  const std::vector<TBadFile> cases = {
       {"not well-formed", "<xliff version=\"1.2\">\n<file>\n</xliff>\n", 3, "chybné XML"},
       {"cut off", unit12 + "\n<target>", 2, "chybné XML"},
       {"an internal entity",
@@ -90,16 +84,7 @@ TEST(XliffReader, RefusesWhatItMustNotReadWithTheLine) {
        "UTF-8"},
       {"not XML", "msgid \"a\"\nmsgstr \"b\"\n", 1, "chybné XML"},
   };
-  TTempFolder folder;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    WriteBytes(folder / "bad.xlf", c.Text);
-    const TReadError e = ReadErrorOf(folder / "bad.xlf");
-    EXPECT_EQ(e.Line, c.Line);
-    EXPECT_EQ(e.Message.rfind(folder / "bad.xlf:" + std::to_string(c.Line) + ": ", 0), 0u)
-        << e.Message;
-    EXPECT_NE(e.Message.find(c.Says), std::string::npos) << e.Message;
-  }
+  ExpectParseErrors("bad.xlf", cases);
 }
 
 }  // namespace
