@@ -666,7 +666,11 @@ case_second_start() {
   done
   [ "$ended" -eq 19 ] || fail "$ended of 20 starts ended with 0, expected 19"
   [ "$("$X_HELPER" find Trelvana | wc -l)" -eq 2 ] || fail "20 starts gave more than one window"
+  # The other window must be gone first: closing picks a window by its title.
   kill "$other_pid"
+  wait_pid "$other_pid" 5000 >/dev/null || fail "the other folder's program did not end on SIGTERM"
+  # shellcheck disable=SC2016 # expanded by eval at each try
+  retry 100 eval '[ "$("$X_HELPER" find Trelvana 2>/dev/null | wc -l)" -eq 1 ]'
   close_app
 }
 
