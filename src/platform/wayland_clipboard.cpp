@@ -268,22 +268,30 @@ std::optional<std::string> TWaylandClipboard::ReadText() {
 
 void TWaylandClipboard::PutText(const std::string& text) {
   if (Ended || !Binding) return;
+  // The new source is made before the check below, so that only the selection request itself
+  // follows the round trip.
+  void* source = Binding->CreateSource();
+  for (const std::string& type : kTextTypes) Binding->OfferType(source, type.c_str());
+  Binding->OfferType(source, kOwnMarkType);
   // Data-control selections carry no time: an answer to a text that another program has
   // copied over since would replace that newer copy. What the compositor has taken before this
   // write decides it: a round trip brings every selection it has sent, also those not yet on
   // our socket (a busy compositor sends late). The newer copy then stands and its own notice
-  // follows, as on X11.
+  // follows, as on X11. A copy that reaches the compositor between its answer to the round
+  // trip and our request is still replaced: the protocol gives no way to make a write depend
+  // on the selection it answers.
   if (AnsweringSelection) {
     if (wl_display_roundtrip(Display) < 0) Dispatch();
-    if (Ended || ForeignSelections != *AnsweringSelection) return;
+    if (Ended || ForeignSelections != *AnsweringSelection) {
+      Binding->DestroySource(source);
+      return;
+    }
   }
   // A zero byte ends an 8-bit clipboard text: other programs get only what comes before it.
   OwnText = std::string(std::string_view(text).substr(0, text.find('\0')));
   OwnUtf8 = QByteArray::fromStdString(cp1250::ToUtf8(OwnText));
   // The compositor cancels the old source when the new one takes its place.
-  OwnSource = Binding->CreateSource();
-  for (const std::string& type : kTextTypes) Binding->OfferType(OwnSource, type.c_str());
-  Binding->OfferType(OwnSource, kOwnMarkType);
+  OwnSource = source;
   Binding->SetSelection(OwnSource);
   wl_display_flush(Display);
 }

@@ -244,6 +244,11 @@ owner_is() { [ "$("$X_HELPER" owner)" = "$1" ]; }
 
 # Another program's copies beyond plain text. On Wayland these are overridden.
 copy_stdin() { xclip -selection clipboard -i; }
+# Two copies by two programs, one right after the other.
+copy_pair() {
+  copy "$1"
+  copy "$2"
+}
 copy_png() { printf '\x89PNG\r\n\x1a\n' | xclip -selection clipboard -t image/png -i; }
 copy_primary() { printf '%s' "$1" | xclip -selection primary -i; }
 # Owns the clipboard with a text, as x_helper's "own" (options --for MS, --hint VALUE).
@@ -418,8 +423,7 @@ case_quick_copies() {
   start_at_100 || return
   local i
   for i in 1 2 3 4 5; do
-    copy "Knight"
-    copy "Horse"
+    copy_pair "Knight" "Horse"
     wait_clipboard "Kůň" 1
   done
   # X11 refuses a late answer (older than the copy after it): that is no fault, and the

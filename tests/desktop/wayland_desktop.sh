@@ -163,9 +163,16 @@ clipboard() { as_user wl-paste --no-newline 2>/dev/null; }
 
 # wl_helper owns the clipboard in the background; returns once it has.
 own_text() {
+  # The background start truncates the file later: an earlier helper's "ready" must be gone.
+  rm -f "$work/helper.out"
   exec_as_user "$WL_HELPER" own "$@" >"$work/helper.out" 2>&1 &
   retry 250 grep -q '^ready' "$work/helper.out"
 }
+
+# Data-control writes carry no time: an answer that reaches the compositor just after a newer
+# copy replaces it, and no client can prevent that. The second copy is therefore made while the
+# program reads the first one, before it can answer it: that answer must not be written.
+copy_pair() { own_text --then "$2" "$1"; }
 
 wait_released() { retry 150 eval '! as_user wl-paste --list-types >/dev/null 2>&1'; }
 

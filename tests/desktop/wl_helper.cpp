@@ -5,6 +5,9 @@
 //       --never-write it takes every paste's pipe and never writes into it; --forever writes
 //       without end; --close-early writes part of TEXT and closes. Prints "ready" once the
 //       selection is set and serves until another program takes the clipboard (or MS ms).
+//       With --then NEXT, the first paste of TEXT waits: NEXT takes the clipboard first (its
+//       selection set and confirmed), then TEXT is written, so that the reader's answer to
+//       TEXT always comes after NEXT was copied.
 //   count MS
 //       prints how many times the clipboard changed during MS ms.
 #include <poll.h>
@@ -33,8 +36,12 @@ struct TState {
   bool Forever = false;
   bool CloseEarly = false;
   bool Cancelled = false;
+  std::string Then;
+  int ThenFd = -1;
+  zwlr_data_control_source_v1* Source = nullptr;
   int Selections = 0;
   std::vector<int> HeldFds;
+  wl_display* Display = nullptr;
 };
 
 TState state;
@@ -59,6 +66,10 @@ void WriteAll(int fd, const char* data, size_t size) {
 }
 
 void OnSend(void*, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
+  if (!state.Then.empty() && state.ThenFd < 0) {
+    state.ThenFd = fd;
+    return;
+  }
   if (std::strcmp(type, "x-kde-passwordManagerHint") == 0) {
     WriteAll(fd, state.Hint.data(), state.Hint.size());
   } else if (state.NeverWrite) {
@@ -76,7 +87,10 @@ void OnSend(void*, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
   }
   close(fd);
 }
-void OnCancelled(void*, zwlr_data_control_source_v1*) { state.Cancelled = true; }
+void OnCancelled(void*, zwlr_data_control_source_v1* source) {
+  if (source == state.Source) state.Cancelled = true;
+  zwlr_data_control_source_v1_destroy(source);
+}
 const zwlr_data_control_source_v1_listener kSource = {OnSend, OnCancelled};
 
 void OnOffer(void*, zwlr_data_control_offer_v1*, const char*) {}
@@ -113,10 +127,21 @@ bool Serve(wl_display* display, long long untilMs, Done done) {
   return true;
 }
 
+// Owns the clipboard with state.Text and waits until the compositor has taken it.
+void SetText(zwlr_data_control_device_v1* device) {
+  state.Source = zwlr_data_control_manager_v1_create_data_source(state.Manager);
+  zwlr_data_control_source_v1_add_listener(state.Source, &kSource, nullptr);
+  for (const char* type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"})
+    zwlr_data_control_source_v1_offer(state.Source, type);
+  if (state.HasHint) zwlr_data_control_source_v1_offer(state.Source, "x-kde-passwordManagerHint");
+  zwlr_data_control_device_v1_set_selection(device, state.Source);
+  wl_display_roundtrip(state.Display);
+}
+
 int Usage() {
   std::fputs(
       "usage: wl_helper own [--hint V] [--never-write] [--forever] [--close-early] "
-      "[--for MS] TEXT | count MS\n",
+      "[--for MS] [--then NEXT] TEXT | count MS\n",
       stderr);
   return 2;
 }
@@ -127,6 +152,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::signal(SIGPIPE, SIG_IGN);
   wl_display* display = wl_display_connect(nullptr);
+  state.Display = display;
   if (!display) {
     std::fputs("wl_helper: no Wayland display\n", stderr);
     return 1;
@@ -164,6 +190,8 @@ int main(int argc, char** argv) {
       state.Forever = true;
     } else if (option == "--close-early") {
       state.CloseEarly = true;
+    } else if (option == "--then" && i + 1 < argc - 1) {
+      state.Then = argv[++i];
     } else if (option == "--for" && i + 1 < argc - 1) {
       untilMs = NowMs() + std::atoll(argv[++i]);
     } else {
@@ -173,16 +201,19 @@ int main(int argc, char** argv) {
   if (i != argc - 1) return Usage();
   state.Text = argv[i];
 
-  zwlr_data_control_source_v1* source =
-      zwlr_data_control_manager_v1_create_data_source(state.Manager);
-  zwlr_data_control_source_v1_add_listener(source, &kSource, nullptr);
-  for (const char* type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"})
-    zwlr_data_control_source_v1_offer(source, type);
-  if (state.HasHint) zwlr_data_control_source_v1_offer(source, "x-kde-passwordManagerHint");
-  zwlr_data_control_device_v1_set_selection(device, source);
-  wl_display_roundtrip(display);
+  SetText(device);
   std::puts("ready");
   std::fflush(stdout);
+  if (!state.Then.empty()) {
+    if (!Serve(display, untilMs, [] { return state.ThenFd >= 0 || state.Cancelled; })) return 1;
+    if (state.ThenFd >= 0) {
+      const std::string first = state.Text;
+      state.Text = state.Then;
+      SetText(device);
+      WriteAll(state.ThenFd, first.data(), first.size());
+      close(state.ThenFd);
+    }
+  }
   const bool ok = Serve(display, untilMs, [] { return state.Cancelled; });
   for (const int fd : state.HeldFds) close(fd);
   if (!state.Cancelled) {
