@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Release build's CTest suite, the
 # Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop tests
-# again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Qt-free core built with Clang and checked by clang-tidy, its threaded parts under
-# ThreadSanitizer, shellcheck on the scripts, the length of the functions, and the format check.
+# again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# Qt-free core's unit tests there in the Clang build, also checked by clang-tidy), the core's
+# threaded parts under ThreadSanitizer, shellcheck on the scripts, the length of the functions,
+# and the format check.
 # Independent steps run side by side. It ends with a summary: each step's time and result, and
 # each failed test with the log that holds its output (every step's output is kept in
 # build/test-logs/).
@@ -22,7 +23,8 @@ steps_init
 # The fuzz targets, the Clang build of the Qt-free core with its unit tests and clang-tidy, and
 # the ThreadSanitizer build of its threaded parts run beside the other steps.
 step_start "Fuzz targets" bash scripts/fuzz.sh 20
-step_start "Clang build of the Qt-free core, its unit tests, clang-tidy" --tree build-clang \
+step_start "Clang build of the Qt-free core, its unit tests under the sanitizers, clang-tidy" \
+  --tree build-clang \
   bash scripts/clang_checks.sh
 step_start "ThreadSanitizer build of the threaded core, its unit tests" \
   bash scripts/tsan_checks.sh
@@ -30,9 +32,10 @@ step_start "ThreadSanitizer build of the threaded core, its unit tests" \
 step "Release build" bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON ||
   status=1
 # -O1, as the sanitizers' own guides advise: the same checks, at half the compile time of -O3.
+# The Qt-free core's unit tests have their sanitizer run in the Clang build.
 step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" bash scripts/build.sh \
   build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
+  -DTRELVANA_CORE_TESTS=OFF "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
 asan_tests() {
@@ -57,7 +60,8 @@ step "Release tests" --tree build \
 step_wait "Debian package: validators, lintian and a run of the unpacked package" || status=1
 step_wait "Unit, widget and desktop tests under the sanitizers" || status=1
 step_wait "Fuzz targets" || status=1
-step_wait "Clang build of the Qt-free core, its unit tests, clang-tidy" || status=1
+step_wait "Clang build of the Qt-free core, its unit tests under the sanitizers, clang-tidy" ||
+  status=1
 step_wait "ThreadSanitizer build of the threaded core, its unit tests" || status=1
 
 shell_checks() {
