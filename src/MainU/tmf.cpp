@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -120,7 +121,7 @@ void TMF::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && PendingNormalBounds &&
       !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
     SettlingBounds = *PendingNormalBounds;
-    SettlingTries = 5;
+    SettlingTries = 8;
     PendingNormalBounds.reset();
     SettleBounds();
   }
@@ -146,6 +147,9 @@ void TMF::SettleBounds() {
     return;
   }
   SetFrameBounds(*SettlingBounds);
+  // The new frame's margins can come after the last move or resize (a busy window manager):
+  // a look once things are quiet sets the bounds again if they still differ.
+  QTimer::singleShot(100, this, &TMF::SettleBounds);
 }
 
 bool TMF::eventFilter(QObject* watched, QEvent* event) {
