@@ -22,7 +22,7 @@ for option in "${options[@]}"; do
 done
 # The page's options are all there is: --help names no option the page does not.
 while read -r option; do
-  printf '%s\n' "${options[@]}" | grep -qx -- "$option" || fail "--help names $option, the page does not"
+  grep -qx -- "$option" <<<"$(printf '%s\n' "${options[@]}")" || fail "--help names $option, the page does not"
 done < <(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 if [ $failed -eq 0 ]; then echo "PASS: the page's ${#options[@]} options are the program's"; fi
 exit $failed

@@ -583,7 +583,7 @@ case_password_secret() {
   own_text --hint secret "Knight" || fail "the helper could not own the clipboard"
   expect_clipboard_stays "Knight" 1
   close_with_query "horse" || return
-  ! iconv -f CP1250 -t UTF-8 "$ini" | grep -qi knight || fail "the secret is in the settings file"
+  ! grep -qi knight <<<"$(iconv -f CP1250 -t UTF-8 "$ini")" || fail "the secret is in the settings file"
 }
 
 # 10 MB of text on the clipboard: no crash, and the program answers the next copy.
@@ -816,7 +816,7 @@ start_wm() {
   command -v openbox >/dev/null || { fail "openbox is not installed (scripts/deps.sh)"; return 1; }
   mkdir -p "$work/home"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home" openbox --sm-disable >"$work/wm.log" 2>&1 &
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+  wm_running() { grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
   retry 250 wm_running ||
     { fail "openbox did not start"; return 1; }
 }

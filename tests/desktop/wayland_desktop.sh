@@ -177,7 +177,7 @@ copy_pair() { own_text --then "$2" "$1"; }
 wait_released() { retry 150 eval '! as_user wl-paste --list-types >/dev/null 2>&1'; }
 
 remember_program_owner() { :; }
-program_owns() { as_user wl-paste --list-types 2>/dev/null | grep -qx 'application/x-trelvana-own'; }
+program_owns() { grep -qx 'application/x-trelvana-own' <<<"$(as_user wl-paste --list-types 2>/dev/null)"; }
 
 # wl_helper counts the clipboard's changes from here on; expect_no_writes waits for its count.
 mark_writes() {

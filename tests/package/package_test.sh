@@ -72,7 +72,7 @@ if [ -f "$guide" ]; then
   pictures=$(grep -o '<img [^>]*src="[^"]*"' "$guide" | sed 's/.*src="\([^"]*\)"/\1/')
   [ "$(wc -w <<<"$pictures")" -ge 3 ] || fail "the guide shows fewer than 3 pictures"
   for picture in $pictures; do
-    file -b "$root/usr/share/doc/trelvana/$picture" | grep -q '^PNG image data' ||
+    grep -q '^PNG image data' <<<"$(file -b "$root/usr/share/doc/trelvana/$picture")" ||
       fail "the guide's picture $picture is not in the package"
   done
 else
@@ -89,11 +89,11 @@ done
 
 version=$(dpkg-deb -f "$deb" Version)
 # The term check links Hunspell; its Czech dictionary is only recommended.
-dpkg-deb -f "$deb" Depends | grep -q 'libhunspell-1.7-0' || fail "Depends lacks libhunspell-1.7-0"
-dpkg-deb -f "$deb" Recommends | grep -qw 'hunspell-cs' || fail "Recommends lacks hunspell-cs"
+grep -q 'libhunspell-1.7-0' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends lacks libhunspell-1.7-0"
+grep -qw 'hunspell-cs' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks hunspell-cs"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version)" = "trelvana $version" ] ||
   fail "trelvana --version does not print 'trelvana $version'"
-zcat "$root/usr/share/doc/trelvana/changelog.gz" | head -n1 | grep -qF "trelvana ($version)" ||
+grep -qF "trelvana ($version)" <<<"$(zcat "$root/usr/share/doc/trelvana/changelog.gz" | head -n1)" ||
   fail "the change log's latest version is not $version"
 grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo's release is not $version"
@@ -156,7 +156,7 @@ box=$("$x_helper" wait Trelvana 10000 | head -n1 | cut -d' ' -f1)
 if [ -z "$box" ]; then
   fail "no box at the first start"
 else
-  xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q DIALOG || fail "the first window is no box"
+  grep -q DIALOG <<<"$(xprop -id "$box" _NET_WM_WINDOW_TYPE)" || fail "the first window is no box"
   cmp -s "$root/usr/share/trelvana/Texts/Files.list" "$data/trelvana/Texts/Files.list" ||
     fail "the sample glossary was not copied into $data/trelvana/Texts"
   [ "$(stat -c %a "$config/trelvana")" = 700 ] || fail "the settings folder is not mode 700"
@@ -165,7 +165,7 @@ else
   fi
   "$x_helper" close Trelvana
   for _ in $(seq 100); do
-    "$x_helper" find Trelvana | grep -q "^$box " || break
+    grep -q "^$box " <<<"$("$x_helper" find Trelvana)" || break
     sleep 0.02
   done
 fi
