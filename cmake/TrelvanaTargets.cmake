@@ -3,9 +3,10 @@ include(GoogleTest)
 
 set(TRELVANA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
-# Precompiled headers, with GCC: the Qt widget headers and GoogleTest are most of what each of
+# Precompiled headers, with GCC and Clang: the Qt widget headers and GoogleTest are most of what each of
 # those targets compiles, so one donor target of each kind makes them once per build tree and
-# the others reuse it. A header that no longer fits is parsed as text: never a wrong build.
+# the others reuse it. A header that no longer fits is parsed as text by GCC and refused by
+# Clang: never a wrong build.
 option(TRELVANA_PCH "Precompiled headers for the Qt and GoogleTest targets" ON)
 set(trelvana_pch_qt <QApplication> <QCheckBox> <QElapsedTimer> <QKeyEvent> <QLineEdit> <QMenu>
     <QObject> <QPushButton> <QString> <QTableView> <QTimer> <QWidget>)
@@ -20,7 +21,7 @@ set(trelvana_pch_libs_gtest GTest::gtest GTest::gmock)
 # donor target (created on first use). Qt Test defines the folder of its tests, so their donor
 # is one per folder.
 function(trelvana_use_pch target kind)
-  if(NOT TRELVANA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT TRELVANA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
   endif()
   set(donor trelvana_pch_${kind})

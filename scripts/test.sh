@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the Release build's CTest suite, the
-# Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop tests
-# again with the whole program under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# Qt-free core's unit tests there in the Clang build, also checked by clang-tidy), the core's
-# threaded parts under ThreadSanitizer, shellcheck on the scripts, the length of the functions,
-# and the format check.
+# Installs what is missing, builds, and runs every test: the Release build's CTest suite (GCC),
+# the Debian package's checks, the fuzz targets for a short time, the unit, widget and desktop
+# tests again with the whole program built by Clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, clang-tidy over the Qt-free core, the core's threaded parts under
+# ThreadSanitizer, shellcheck on the scripts, the length of the functions, and the format check.
 # Independent steps run side by side. It ends with a summary: each step's time and result, and
 # each failed test with the log that holds its output (every step's output is kept in
 # build/test-logs/).
@@ -20,22 +19,21 @@ bash scripts/deps.sh test || exit 1
 mkdir -p build
 steps_init
 
-# The fuzz targets, the Clang build of the Qt-free core with its unit tests and clang-tidy, and
-# the ThreadSanitizer build of its threaded parts run beside the other steps.
+# The fuzz targets and the ThreadSanitizer build of the core's threaded parts run beside the
+# other steps.
 step_start "Fuzz targets" bash scripts/fuzz.sh 20
-step_start "Clang build of the Qt-free core, its unit tests under the sanitizers, clang-tidy" \
-  --tree build-clang \
-  bash scripts/clang_checks.sh
 step_start "ThreadSanitizer build of the threaded core, its unit tests" \
   bash scripts/tsan_checks.sh
 
 step "Release build" bash scripts/build.sh build -DTRELVANA_TESTS=ON -DTRELVANA_BENCH=ON ||
   status=1
+# With Clang: its diagnostics over the whole program, and its compile commands for clang-tidy.
 # -O1, as the sanitizers' own guides advise: the same checks, at half the compile time of -O3.
-# The Qt-free core's unit tests have their sanitizer run in the Clang build.
-step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" bash scripts/build.sh \
-  build-asan -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF \
-  -DTRELVANA_CORE_TESTS=OFF "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
+step "Sanitizer build (Clang, AddressSanitizer, UndefinedBehaviorSanitizer)" bash scripts/build.sh \
+  build-asan -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DTRELVANA_SANITIZE=ON -DTRELVANA_GUI=ON -DTRELVANA_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" || status=1
+step_start "clang-tidy over the Qt-free core" bash scripts/clang_tidy.sh build-asan
 
 # The sanitizer run goes beside the Release tests; each desktop test starts its own X server.
 asan_tests() {
@@ -60,8 +58,7 @@ step "Release tests" --tree build \
 step_wait "Debian package: validators, lintian and a run of the unpacked package" || status=1
 step_wait "Unit, widget and desktop tests under the sanitizers" || status=1
 step_wait "Fuzz targets" || status=1
-step_wait "Clang build of the Qt-free core, its unit tests under the sanitizers, clang-tidy" ||
-  status=1
+step_wait "clang-tidy over the Qt-free core" || status=1
 step_wait "ThreadSanitizer build of the threaded core, its unit tests" || status=1
 
 shell_checks() {

@@ -47,8 +47,8 @@ got=$( (head -c 1048576 /dev/zero | tr '\0' x; printf '\nsword\0\0x\n') | run --
 # A long line of standard input is held at most twice over, plain or as JSON: one word, many
 # short words. The figure is peak memory, not time; a sanitizer's quarantine keeps what is
 # freed, so a sanitized build is not measured.
-# (grep -q on a pipe would end ldd early, and pipefail would take its SIGPIPE for the answer.)
-if [ -x /usr/bin/time ] && ! grep -q libasan <<<"$(ldd "$exe" 2>/dev/null)"; then
+# (Clang links the sanitizer's runtime in: the executable itself names it.)
+if [ -x /usr/bin/time ] && ! grep -qa __asan_init "$exe"; then
   peak() { /usr/bin/time -f %M env -u DISPLAY -u WAYLAND_DISPLAY "$exe" "$@" 2>&1 >/dev/null | tail -n1; }
   base=$(peak --stdin </dev/null)
   size=$((48 * 1024 * 1024))
