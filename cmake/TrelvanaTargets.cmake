@@ -3,10 +3,10 @@ include(GoogleTest)
 
 set(TRELVANA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 
-# Precompiled headers, with GCC and Clang: the Qt widget headers and GoogleTest are most of what each of
-# those targets compiles, so one donor target of each kind makes them once per build tree and
-# the others reuse it. A header that no longer fits is parsed as text by GCC and refused by
-# Clang: never a wrong build.
+# Precompiled headers, with GCC and Clang: the Qt widget headers and GoogleTest are most of
+# what each of those targets compiles, so one donor target of each kind makes them once per
+# build tree and the others reuse it. A header that no longer fits is parsed as text by GCC and
+# refused by Clang: never a wrong build.
 option(TRELVANA_PCH "Precompiled headers for the Qt and GoogleTest targets" ON)
 set(trelvana_pch_qt <QApplication> <QCheckBox> <QElapsedTimer> <QKeyEvent> <QLineEdit> <QMenu>
     <QObject> <QPushButton> <QString> <QTableView> <QTimer> <QWidget>)
