@@ -934,7 +934,13 @@ case_check_window() {
   chooser=$("$X_HELPER" wait "Kontrola termínů" 5000 | head -n1 | cut -d' ' -f1)
   [ -n "$chooser" ] || { fail "F7 showed no file chooser"; return; }
   xdotool windowfocus --sync "$chooser" type --delay 5 "$work/game.po"
-  xdotool key --clearmodifiers Return
+  # The chooser's completion list can come up late and take the first Enter, as it would from a
+  # user, who presses it again.
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$chooser" key --clearmodifiers Return 2>/dev/null
+    # shellcheck disable=SC2016 # expanded by eval at each try
+    retry 100 eval '! "$X_HELPER" find "Kontrola termínů" >/dev/null 2>&1' && break
+  done
   "$X_HELPER" wait "Kontrola termínů – game.po" 10000 >/dev/null ||
     { fail "the chosen file got no check window"; return; }
   mkdir -p "$SHOTS"
