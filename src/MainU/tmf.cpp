@@ -120,9 +120,15 @@ void TMF::closeEvent(QCloseEvent* event) {
 void TMF::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && PendingNormalBounds &&
       !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-    SettlingBounds = *PendingNormalBounds;
-    SettlingTries = 8;
+    Settling.emplace();
+    Settling->Bounds = *PendingNormalBounds;
+    Settling->Margins = FrameMargins();
     PendingNormalBounds.reset();
+    if (!SettleTimer) {
+      SettleTimer = new QTimer(this);
+      SettleTimer->setSingleShot(true);
+      connect(SettleTimer, &QTimer::timeout, this, &TMF::SettleBounds);
+    }
     SettleBounds();
   }
   QWidget::changeEvent(event);
@@ -140,16 +146,24 @@ void TMF::resizeEvent(QResizeEvent* event) {
 
 void TMF::SettleBounds() {
   // The window manager puts the normal frame around a restored window after the state has
-  // changed; bounds set with the maximised frame's margins are set again once it has.
-  if (!SettlingBounds || isMaximized() || isFullScreen()) return;
-  if (FrameBounds() == *SettlingBounds || SettlingTries-- <= 0) {
-    SettlingBounds.reset();
+  // changed, and a busy one can change the frame's margins after its last move or resize:
+  // bounds set with the maximised frame's margins are set again once it has. A move with the
+  // same margins after the window stood at its bounds is the user's, and stays.
+  if (!Settling || isMaximized() || isFullScreen()) return;
+  if (Settling->Until.hasExpired() || Settling->Tries <= 0) {
+    Settling.reset();
     return;
   }
-  SetFrameBounds(*SettlingBounds);
-  // The new frame's margins can come after the last move or resize (a busy window manager):
-  // a look once things are quiet sets the bounds again if they still differ.
-  QTimer::singleShot(100, this, &TMF::SettleBounds);
+  const QMargins margins = FrameMargins();
+  if (FrameBounds() == Settling->Bounds) {
+    Settling->Reached = true;
+  } else if (!Settling->Reached || margins != Settling->Margins) {
+    --Settling->Tries;
+    Settling->Margins = margins;
+    SetFrameBounds(Settling->Bounds);
+  }
+  // A look once things are quiet, for a change that brings no move or resize.
+  SettleTimer->start(100);
 }
 
 bool TMF::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 // is shown in the application's error box.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -60,6 +61,15 @@ inline constexpr int kDesignHeight = 330;
 
 // The client area that the window's controls are placed in at the design size of 355 x 330.
 inline constexpr QSize kClientDesign{347, 303};
+
+// A restored window's bounds while they settle (TMF::SettleBounds).
+struct TBoundsSettling {
+  TRect Bounds;
+  int Tries = 8;
+  QMargins Margins;  // those the bounds were last set with
+  bool Reached = false;
+  QDeadlineTimer Until{2000};
+};
 
 class TMF : public QWidget, public TClipboardViewer {
   Q_OBJECT
@@ -364,9 +374,10 @@ class TMF : public QWidget, public TClipboardViewer {
       CheckWaiting;
   // The bounds that a window maximised through the start-up sequence returns to.
   std::optional<TRect> PendingNormalBounds;
-  // Those bounds, set again until the restored window stands at them (a few tries).
-  std::optional<TRect> SettlingBounds;
-  int SettlingTries = 0;
+  // Those bounds, set again while the restored window settles: until it stands at them, and
+  // after that whenever the window manager changes the frame's margins, for a short time.
+  std::optional<TBoundsSettling> Settling;
+  QTimer* SettleTimer = nullptr;
   void SettleBounds();
   // The position last given to SetFrameBounds, where windows cannot be placed.
   QPoint PlacedAt;
