@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "ListService/ordering.h"
-#include "glossary_files/file_handle.h"
 #include "glossary_files/glossary_files.h"
 #include "glossary_files/line_cutter.h"
 #include "glossary_files/open_text_file.h"
+#include "glossary_files/read_errors.h"
+#include "platform_core/file_descriptor.h"
 #include "platform_core/in_out_error.h"
 #include "platform_core/text_decoder.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 using glossary_detail::Raise;
 using glossary_detail::RaiseTooLarge;
-using glossary_detail::TFileHandle;
 
 // Reads a section file whole into `items` (emptied once the file is open, Sect `sect`) and
 // gives the characters that Windows-1250 could not hold (a UTF-8 or UTF-16 file). On a read
@@ -27,7 +27,7 @@ using glossary_detail::TFileHandle;
 size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sect,
                        size_t chunkBytes, const std::atomic<bool>* stop = nullptr) {
   off_t size = 0;
-  TFileHandle file(OpenTextFile(path, size));
+  TFileDescriptor file(OpenTextFile(path, size));
   items.Reset(std::move(sect));
   if (static_cast<uint64_t>(size) > TTLitems::MaxTextBytes) RaiseTooLarge(path);
   const size_t chunk = std::max<size_t>(chunkBytes, 1);
@@ -39,7 +39,7 @@ size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sec
   for (;;) {
     if (text.size() - have < TTLitems::Padding + 1) text.resize(2 * text.size());
     const size_t room = std::min(chunk, text.size() - have - TTLitems::Padding - 1);
-    const ssize_t got = ::read(file.Fd, text.data() + have, room);
+    const ssize_t got = ::read(file.Get(), text.data() + have, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -54,7 +54,7 @@ size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sec
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return 0;  // no entries
     if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);
   }
-  if (!file.Close()) Raise(errno, path);
+  if (const int err = file.Close()) Raise(err, path);
   const size_t replaced = unicode_text::DecodeWholeFile(text, have, TTLitems::Padding);
   items.AdoptFileText(std::move(text), have);
   return replaced;
@@ -82,7 +82,7 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index, size_t 
     return ReadSectionText(section.Items, path, section.Name, chunkBytes);
   }
   off_t size = 0;
-  TFileHandle file(OpenTextFile(path, size));
+  TFileDescriptor file(OpenTextFile(path, size));
   sections.clear();
   const size_t chunk = std::max<size_t>(chunkBytes, 1);
   const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
@@ -90,7 +90,7 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index, size_t 
   TLineCutter cutter;
   TTextDecoder decoder;  // UTF-8 and UTF-16 files become Windows-1250 here
   for (;;) {
-    const ssize_t got = ::read(file.Fd, buffer.get(), chunk);
+    const ssize_t got = ::read(file.Get(), buffer.get(), chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       Raise(errno, path);  // what was appended so far stays
@@ -104,7 +104,7 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index, size_t 
         decoder.Feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
     if (!text.empty() && !cutter.Feed(text, add)) break;
   }
-  if (!file.Close()) Raise(errno, path);
+  if (const int err = file.Close()) Raise(err, path);
   return decoder.Replaced();
 }
 

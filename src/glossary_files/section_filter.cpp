@@ -9,8 +9,9 @@
 #include <memory>
 #include <utility>
 
-#include "glossary_files/file_handle.h"
 #include "glossary_files/open_text_file.h"
+#include "glossary_files/read_errors.h"
+#include "platform_core/file_descriptor.h"
 #include "platform_core/text_decoder.h"
 
 #if defined(__SSE2__)
@@ -21,7 +22,6 @@ namespace {
 
 using glossary_detail::Raise;
 using glossary_detail::RaiseTooLarge;
-using glossary_detail::TFileHandle;
 
 constexpr char kEndOfData = 26;
 constexpr size_t kPadding = TEntryFilter::Padding;
@@ -145,7 +145,7 @@ void TFilteredText::Block(char* text, size_t size) {
 TTLitems ReadMatchingEntries(const std::string& path, const std::string& sect,
                              const TEntryFilter* filter, size_t chunkBytes) {
   off_t size = 0;
-  TFileHandle file(OpenTextFile(path, size));
+  TFileDescriptor file(OpenTextFile(path, size));
   if (static_cast<uint64_t>(size) > TTLitems::MaxTextBytes) RaiseTooLarge(path);
   const size_t chunk = std::max<size_t>(chunkBytes, 1);
   std::unique_ptr<TFilteredText> text;
@@ -157,7 +157,7 @@ TTLitems ReadMatchingEntries(const std::string& path, const std::string& sect,
     const bool keep = text && text->Wants();
     if (!keep && dropped.size() < chunk) dropped.resize(chunk);
     char* const room = keep ? text->Room(chunk) : dropped.data();
-    const ssize_t got = ::read(file.Fd, room, chunk);
+    const ssize_t got = ::read(file.Get(), room, chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       Raise(errno, path);
@@ -167,7 +167,7 @@ TTLitems ReadMatchingEntries(const std::string& path, const std::string& sect,
     if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);
     if (keep) text->Add(decoder.Feed(std::string_view(room, static_cast<size_t>(got))), room);
   }
-  if (!file.Close()) Raise(errno, path);
+  if (const int err = file.Close()) Raise(err, path);
   TTLitems items;
   items.Reset(sect);
   if (!text) return items;

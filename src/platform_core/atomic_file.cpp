@@ -168,21 +168,6 @@ int RewriteInPlace(int fd, std::string_view bytes) {
 
 }  // namespace
 
-TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Close();
-    Fd = std::exchange(other.Fd, -1);
-  }
-  return *this;
-}
-
-int TFileDescriptor::Close() {
-  if (Fd < 0) return 0;
-  // Linux frees the descriptor even when close reports EINTR, so it is never retried.
-  const int result = ::close(std::exchange(Fd, -1));
-  return result == 0 || errno == EINTR ? 0 : errno;
-}
-
 TFileBytes ReadWholeFile(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

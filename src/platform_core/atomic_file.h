@@ -18,26 +18,7 @@
 #include <string>
 #include <string_view>
 
-// An open file descriptor, closed when the guard goes.
-class TFileDescriptor {
- public:
-  TFileDescriptor() = default;
-  explicit TFileDescriptor(int fd) : Fd(fd) {}
-  ~TFileDescriptor() { Close(); }
-  TFileDescriptor(TFileDescriptor&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
-  TFileDescriptor& operator=(TFileDescriptor&& other) noexcept;
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-  // The descriptor, or -1 when none is held.
-  int Get() const { return Fd; }
-  explicit operator bool() const { return Fd >= 0; }
-  // Closes the descriptor now: 0, or the errno of a failed close.
-  int Close();
-
- private:
-  int Fd = -1;
-};
+#include "platform_core/file_descriptor.h"
 
 // The result of ReadWholeFile: Error is 0 or the errno that stopped it (ENOENT or ENOTDIR for
 // a missing file, EISDIR for a folder, EPERM for anything else that is not a regular file).

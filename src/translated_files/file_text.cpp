@@ -49,10 +49,6 @@ int OpenRegularFile(const QString& path, off_t& size) {
   }
 }
 
-TFileDescriptor::~TFileDescriptor() {
-  if (Fd >= 0) ::close(Fd);
-}
-
 ssize_t ReadSome(const QString& path, int fd, char* to, size_t count) {
   for (;;) {
     const ssize_t n = ::read(fd, to, count);
@@ -68,7 +64,7 @@ namespace {
 std::string ReadAll(const QString& path, const std::atomic<bool>* cancel) {
   off_t size = 0;
   const TFileDescriptor file(OpenRegularFile(path, size));
-  const int fd = file.Fd;
+  const int fd = file.Get();
   std::string bytes(static_cast<size_t>(size), '\0');
   const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   size_t got = 0;

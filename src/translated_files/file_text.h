@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform_core/file_descriptor.h"
+
 namespace translated {
 
 enum class TTextMark { None, Utf8, Utf16 };
@@ -20,15 +22,6 @@ struct TFileText {
 
 // Opens `path` for reading when it is a regular file, and gives its size.
 int OpenRegularFile(const QString& path, off_t& size);
-
-// Closes the descriptor it holds.
-struct TFileDescriptor {
-  explicit TFileDescriptor(int fd) : Fd(fd) {}
-  ~TFileDescriptor();
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Fd;
-};
 
 // read() of at most `count` bytes, again when interrupted; raises on an error.
 ssize_t ReadSome(const QString& path, int fd, char* to, size_t count);
