@@ -39,9 +39,8 @@ size_t ReadSectionText(TTLitems& items, const std::string& path, std::string sec
   for (;;) {
     if (text.size() - have < TTLitems::Padding + 1) text.resize(2 * text.size());
     const size_t room = std::min(chunk, text.size() - have - TTLitems::Padding - 1);
-    const ssize_t got = ::read(file.Get(), text.data() + have, room);
+    const ssize_t got = file.Read(text.data() + have, room);
     if (got < 0) {
-      if (errno == EINTR) continue;
       const int err = errno;
       const size_t lastLine = std::string_view(text.data(), have).rfind('\n');
       size_t kept = lastLine == std::string_view::npos ? 0 : lastLine + 1;
@@ -90,11 +89,8 @@ size_t ReadLines(TTLarray& sections, const std::string& path, int index, size_t 
   TLineCutter cutter;
   TTextDecoder decoder;  // UTF-8 and UTF-16 files become Windows-1250 here
   for (;;) {
-    const ssize_t got = ::read(file.Get(), buffer.get(), chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Raise(errno, path);  // what was appended so far stays
-    }
+    const ssize_t got = file.Read(buffer.get(), chunk);
+    if (got < 0) Raise(errno, path);  // what was appended so far stays
     if (got == 0) {
       const std::string_view rest = decoder.Finish();
       if (rest.empty() || cutter.Feed(rest, add)) cutter.Finish(add);

@@ -157,11 +157,8 @@ TTLitems ReadMatchingEntries(const std::string& path, const std::string& sect,
     const bool keep = text && text->Wants();
     if (!keep && dropped.size() < chunk) dropped.resize(chunk);
     char* const room = keep ? text->Room(chunk) : dropped.data();
-    const ssize_t got = ::read(file.Get(), room, chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Raise(errno, path);
-    }
+    const ssize_t got = file.Read(room, chunk);
+    if (got < 0) Raise(errno, path);
     if (got == 0) break;
     have += static_cast<size_t>(got);
     if (have > TTLitems::MaxTextBytes) RaiseTooLarge(path);

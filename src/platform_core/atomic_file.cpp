@@ -181,8 +181,7 @@ TFileBytes ReadWholeFile(const std::string& path) {
   // The size from fstat first, then whatever the file grew by since.
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = fd.Read(bytes.data() + got, bytes.size() - got);
     if (n < 0) return {errno, {}};
     if (n == 0) break;
     got += static_cast<size_t>(n);

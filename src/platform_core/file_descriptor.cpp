@@ -19,3 +19,10 @@ int TFileDescriptor::Close() {
   const int result = ::close(std::exchange(Fd, -1));
   return result == 0 || errno == EINTR ? 0 : errno;
 }
+
+ssize_t TFileDescriptor::Read(void* to, size_t count) const {
+  for (;;) {
+    const ssize_t got = ::read(Fd, to, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}

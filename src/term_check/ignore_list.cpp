@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform_core/file_descriptor.h"
 #include "term_check/term_text.h"
 #include "translated_files/translated_file.h"
 
@@ -24,27 +24,19 @@ namespace {
 
 // The whole file; refuses what is not a regular file without waiting on it (a FIFO).
 std::string ReadWhole(const QString& path) {
-  const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail(path, std::string("nelze otevřít (") + std::strerror(errno) + ")");
+  const TFileDescriptor file(
+      open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) Fail(path, std::string("nelze otevřít (") + std::strerror(errno) + ")");
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(path, "není obyčejný soubor");
-  }
+  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(path, "není obyčejný soubor");
   std::string bytes;
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      Fail(path, std::string("nelze číst (") + std::strerror(error) + ")");
-    }
+    const ssize_t got = file.Read(chunk, sizeof chunk);
+    if (got < 0) Fail(path, std::string("nelze číst (") + std::strerror(errno) + ")");
     if (got == 0) break;
     bytes.append(chunk, static_cast<size_t>(got));
   }
-  close(fd);
   return bytes;
 }
 

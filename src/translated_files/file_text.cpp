@@ -49,12 +49,10 @@ int OpenRegularFile(const QString& path, off_t& size) {
   }
 }
 
-ssize_t ReadSome(const QString& path, int fd, char* to, size_t count) {
-  for (;;) {
-    const ssize_t n = ::read(fd, to, count);
-    if (n >= 0) return n;
-    if (errno != EINTR) Fail(path, 0, OpenErrorText(IoCodeFromErrno(errno, path.toStdString())));
-  }
+ssize_t ReadSome(const QString& path, const TFileDescriptor& file, char* to, size_t count) {
+  const ssize_t n = file.Read(to, count);
+  if (n < 0) Fail(path, 0, OpenErrorText(IoCodeFromErrno(errno, path.toStdString())));
+  return n;
 }
 
 namespace {
@@ -64,18 +62,17 @@ namespace {
 std::string ReadAll(const QString& path, const std::atomic<bool>* cancel) {
   off_t size = 0;
   const TFileDescriptor file(OpenRegularFile(path, size));
-  const int fd = file.Get();
   std::string bytes(static_cast<size_t>(size), '\0');
   const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   size_t got = 0;
   ssize_t n = 1;
   while (got < bytes.size() && n > 0 && !cancelled()) {
-    n = ReadSome(path, fd, bytes.data() + got, std::min(kChunk, bytes.size() - got));
+    n = ReadSome(path, file, bytes.data() + got, std::min(kChunk, bytes.size() - got));
     got += static_cast<size_t>(std::max<ssize_t>(n, 0));
   }
   bytes.resize(got);
   char piece[1 << 16];
-  while (n > 0 && !cancelled() && (n = ReadSome(path, fd, piece, sizeof piece)) > 0)
+  while (n > 0 && !cancelled() && (n = ReadSome(path, file, piece, sizeof piece)) > 0)
     bytes.append(piece, static_cast<size_t>(n));
   CheckCancel(cancel);
   return bytes;

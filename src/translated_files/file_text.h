@@ -23,8 +23,8 @@ struct TFileText {
 // Opens `path` for reading when it is a regular file, and gives its size.
 int OpenRegularFile(const QString& path, off_t& size);
 
-// read() of at most `count` bytes, again when interrupted; raises on an error.
-ssize_t ReadSome(const QString& path, int fd, char* to, size_t count);
+// `file.Read`; raises the file's error when it fails.
+ssize_t ReadSome(const QString& path, const TFileDescriptor& file, char* to, size_t count);
 
 // UTF-16 after its mark to UTF-8; a lone surrogate or an odd last byte is an error.
 std::string Utf16ToUtf8(const QString& path, std::string_view bytes, bool bigEndian);

@@ -47,7 +47,7 @@ bool TLineSource::Fill() {
       std::clamp<size_t>(static_cast<size_t>(std::max<off_t>(Unread, 0)) + 1, 4096, kPiece);
   const size_t had = Buffer.size();
   Buffer.resize(had + piece);
-  const ssize_t n = ReadSome(Path, File.Get(), Buffer.data() + had, piece);
+  const ssize_t n = ReadSome(Path, File, Buffer.data() + had, piece);
   Buffer.resize(had + static_cast<size_t>(n));
   Unread -= n;
   End = n == 0;
