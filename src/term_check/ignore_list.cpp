@@ -12,28 +12,29 @@
 
 #include "platform_core/file_descriptor.h"
 #include "term_check/term_text.h"
+#include "translated_files/read_support.h"
 #include "translated_files/translated_file.h"
 
 namespace {
 
-[[noreturn]] void Fail(const QString& path, const std::string& why, int line = 0) {
-  QString where = path;
-  if (line > 0) where += u':' + QString::number(line);
-  throw ETranslatedFileError((where + QStringLiteral(": ")).toStdString() + why, line);
-}
+using translated::Fail;
+
+// The system's text for `error`, as the messages quote it.
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The whole file; refuses what is not a regular file without waiting on it (a FIFO).
 std::string ReadWhole(const QString& path) {
   const TFileDescriptor file(
       open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file) Fail(path, std::string("nelze otevřít (") + std::strerror(errno) + ")");
+  if (!file) Fail(path, 0, QStringLiteral("nelze otevřít (%1)").arg(SystemText(errno)));
   struct stat st {};
-  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(path, "není obyčejný soubor");
+  if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    Fail(path, 0, QStringLiteral("není obyčejný soubor"));
   std::string bytes;
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = file.Read(chunk, sizeof chunk);
-    if (got < 0) Fail(path, std::string("nelze číst (") + std::strerror(errno) + ")");
+    if (got < 0) Fail(path, 0, QStringLiteral("nelze číst (%1)").arg(SystemText(errno)));
     if (got == 0) break;
     bytes.append(chunk, static_cast<size_t>(got));
   }
@@ -57,7 +58,7 @@ TIgnoreList TIgnoreList::Read(const QString& path) {
   const std::string bytes = ReadWhole(path);
   QStringDecoder decoder(QStringConverter::Utf8);
   const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  if (decoder.hasError()) Fail(path, "není v kódování UTF-8");
+  if (decoder.hasError()) Fail(path, 0, QStringLiteral("není v kódování UTF-8"));
   TIgnoreList list;
   const QStringList lines = text.split(u'\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -67,7 +68,7 @@ TIgnoreList TIgnoreList::Read(const QString& path) {
     if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
     const qsizetype tab = line.indexOf(u'\t');
     if (tab <= 0 || TermKey(line.mid(tab + 1)).empty())
-      Fail(path, "řádek nemá tvar ID<TAB>TERMÍN", static_cast<int>(i + 1));
+      Fail(path, static_cast<int>(i + 1), QStringLiteral("řádek nemá tvar ID<TAB>TERMÍN"));
     list.Add(line.left(tab), line.mid(tab + 1));
   }
   return list;
