@@ -35,4 +35,15 @@ class TClipboardText : public QObject {
  signals:
   // The clipboard's contents changed. `ours` is true when the change is our own PutText.
   void Changed(bool ours);
+
+ protected:
+  // Keeps `value` in `answered` until the event loop's next turn: a write in the same turn as
+  // a read answers that read's text. `answered` is a member of this service.
+  template <typename T>
+  void HoldForThisTurn(std::optional<T>& answered, T value) {
+    if (!answered)
+      QMetaObject::invokeMethod(
+          this, [&answered] { answered.reset(); }, Qt::QueuedConnection);
+    answered = value;
+  }
 };

@@ -82,11 +82,7 @@ std::optional<std::string> TQtClipboard::ReadText() {
   const uint32_t owner = ClipboardOwner();
   // Reading another program's clipboard is a round trip to it: one mimeData per read.
   std::optional<std::string> text = TextOf(Board->mimeData(QClipboard::Clipboard));
-  // A write in this same turn of the event loop answers this text.
-  if (!AnsweredOwner)
-    QMetaObject::invokeMethod(
-        this, [this] { AnsweredOwner.reset(); }, Qt::QueuedConnection);
-  AnsweredOwner = owner;
+  HoldForThisTurn(AnsweredOwner, owner);
   return text;
 }
 

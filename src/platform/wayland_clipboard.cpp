@@ -258,11 +258,7 @@ std::optional<std::string> TWaylandClipboard::ReadText() {
   // A hint read may be followed by the text's read.
   while (Reading && !Reading->Finished()) Reading->Wait();
   WaitingInRead = false;
-  // A write in this same turn of the event loop answers this text.
-  if (!AnsweringSelection)
-    QMetaObject::invokeMethod(
-        this, [this] { AnsweringSelection.reset(); }, Qt::QueuedConnection);
-  AnsweringSelection = ForeignSelections;
+  HoldForThisTurn(AnsweringSelection, ForeignSelections);
   return Current;
 }
 
