@@ -23,6 +23,11 @@ if [ "$desktop" = x11 ]; then
   done
 fi
 
+# Paths given relative to where the test starts hold also after a case changes its folder.
+for var in TRELVANA_EXE X_HELPER WL_HELPER SAMPLE_TEXTS SHOTS GUIDE_SHOTS GENERATOR; do
+  if [ -n "${!var:-}" ] && [[ ${!var} != /* ]]; then printf -v "$var" '%s' "$PWD/${!var}"; fi
+done
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/trelvana_desktop.XXXXXX")
 prog="$work/prog"
 ini="$prog/trelvana.ini"
@@ -928,20 +933,26 @@ case_screenshots() {
 case_check_window() {
   printf '%s\n' 'msgid "Take the sword"' 'msgstr "Vezmi štít"' '' 'msgid "Ride the horse"' \
     'msgstr "Jeď na koni"' >"$work/game.po"
+  # The chooser opens in the program's working folder: the file's own, so that only its name
+  # is typed and the chooser lists a folder of a few files.
+  cd "$work" || return
   start_at_100 || return
   keys F7
   local chooser
   chooser=$("$X_HELPER" wait "Kontrola termínů" 5000 | head -n1 | cut -d' ' -f1)
   [ -n "$chooser" ] || { fail "F7 showed no file chooser"; return; }
-  xdotool windowfocus --sync "$chooser" type --delay 5 "$work/game.po"
+  xdotool windowfocus --sync "$chooser" type --delay 5 "game.po"
   # The chooser's completion list can come up late and take the first Enter, as it would from a
   # user, who presses it again.
   for _ in 1 2 3; do
     xdotool windowfocus --sync "$chooser" key --clearmodifiers Return 2>/dev/null
     # shellcheck disable=SC2016 # expanded by eval at each try
-    retry 100 eval '! "$X_HELPER" find "Kontrola termínů" >/dev/null 2>&1' && break
+    retry $((100 * wait_factor)) eval '! "$X_HELPER" find "Kontrola termínů" >/dev/null 2>&1' &&
+      break
   done
-  "$X_HELPER" wait "Kontrola termínů – game.po" 10000 >/dev/null ||
+  "$X_HELPER" find "Kontrola termínů" >/dev/null 2>&1 &&
+    { fail "the file chooser stayed open after Enter"; return; }
+  "$X_HELPER" wait "Kontrola termínů – game.po" $((10000 * wait_factor)) >/dev/null ||
     { fail "the chosen file got no check window"; return; }
   mkdir -p "$SHOTS"
   sleep 0.5
